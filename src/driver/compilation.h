@@ -1,0 +1,46 @@
+// Everything one run of kc32 needs, in one record that run() creates fresh for every run.
+#pragma once
+
+#include <string>
+
+#include "diagnostics/console.h"
+#include "diagnostics/diagnostics.h"
+#include "driver/options.h"
+#include "frontend/files.h"
+#include "frontend/lexer.h"
+#include "platform/io.h"
+#include "symbols/keywords.h"
+#include "symbols/symbols.h"
+
+namespace kc32 {
+
+// Driver state: dollar lines, the source handle, and the end of the run.
+struct DriverState {
+    std::string dollar_text;        // DollarText: the first dollar line
+    bool have_dollar_text = false;
+    std::string dollar_list;        // later dollar lines: 16-bit length + bytes each
+    int source_handle = -1;
+    bool source_opened = false;
+    bool macro_opened = false;      // the compiled macro file was opened
+    bool shutdown_done = false;
+    int exit_code = 0;
+};
+
+struct Compilation {
+    explicit Compilation(Io& io_) : io(io_) {}
+    Compilation(const Compilation&) = delete;
+    Compilation& operator=(const Compilation&) = delete;
+
+    Io& io;
+    Options options;
+    bool system_mode = true;  // on at start; re-evaluated when a source file is opened
+    Diagnostics diag;
+    Console console;
+    Files files;
+    LexerState lex;
+    Keywords keywords;
+    Symbols symbols;
+    DriverState driver;
+};
+
+}  // namespace kc32

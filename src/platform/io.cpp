@@ -1,0 +1,49 @@
+#include "platform/io.h"
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+
+namespace kc32 {
+
+void io_write(Io& io, std::string_view text) {
+    if (io.capture) {
+        io.capture->append(text);
+        return;
+    }
+    while (!text.empty()) {
+        ssize_t n = ::write(io.out_fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+bool io_read_line(Io& io, std::string& line) {
+    line.clear();
+    bool got_any = false;
+    char ch;
+    for (;;) {
+        ssize_t n = ::read(io.in_fd, &ch, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return got_any;
+        got_any = true;
+        if (ch == '\n') break;
+        line.push_back(ch);
+    }
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    return true;
+}
+
+Io process_io() {
+    Io io;
+    io.stdout_is_char_device = ::isatty(1) == 1;
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) io.self_path.assign(buf, static_cast<std::size_t>(n));
+    return io;
+}
+
+}  // namespace kc32

@@ -1,0 +1,16 @@
+import os
+import lit.formats
+
+config.name = "kc32"
+config.test_format = lit.formats.ShTest(execute_external=True)
+config.suffixes = [".test", ".s", ".si", ".ui"]
+config.excludes = ["Inputs"]
+config.test_source_root = os.path.dirname(__file__)
+config.test_exec_root = os.path.join(os.path.dirname(config.kc32_tools_dir) if False else config.kc32_tools_dir, "tests", "e2e-out")
+
+config.substitutions.append(("%kc32", os.path.join(config.kc32_tools_dir, "kc32")))
+config.substitutions.append(("%kcdump", os.path.join(config.kc32_tools_dir, "tools", "kcdump")))
+config.substitutions.append(("FileCheck", config.filecheck))
+config.substitutions.append(("%not", config.llvm_not))
+config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))
+config.environment["ASAN_OPTIONS"] = "detect_leaks=1"
