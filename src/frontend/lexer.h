@@ -28,4 +28,7 @@ struct LexerState {
     bool skipping = false;        // on while inactive text is skipped
 };
 
+// Reads the next token into c.lex.current and returns its code.
+int next_token(Compilation& c);
+
 }  // namespace kc32
