@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "driver/compilation.h"
-#include "frontend/lexer.h"
 #include "frontend/tokens.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
@@ -18,15 +17,6 @@ unsigned char upper(char ch) {
 
 SourcePos current_pos(const Compilation& c) {
     return {c.lex.current.column, c.lex.current.line, c.lex.current.file};
-}
-
-// Requires the "." between a register record and its member.
-void expect_dot(Compilation& c) {
-    if (c.lex.current.code == tok::Dot) {
-        next_token(c);
-        return;
-    }
-    report_msg_here(c, Msg::Expected, {"'.'"});
 }
 
 }  // namespace
@@ -83,36 +73,6 @@ Symbol* declare_current(Compilation& c, int create_flags) {
     return declare_symbol(c, existed, current_pos(c), create_flags, table, c.lex.current.text);
 }
 
-Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed) {
-    SourcePos pos = current_pos(c);
-    check_not_keyword(c);
-    Symbol* s = declare_symbol(c, existed, pos, kDeclareGlobal | kDeclareQuiet, c.symbols.global,
-                               c.lex.current.text);
-    if (existed) {
-        if (s->kind != kind || s->type != type)
-            report_msg_at(c, pos, Msg::ErrorInRedeclarationOf, {c.lex.current.text});
-        if (!c.symbols.reading_forward) {
-            if (s->flags & (SYM_PLACED | SYM_DEFINED))
-                report_msg_at(c, pos, Msg::DuplicateIdentifier, {c.lex.current.text});
-            resolve_object_references(c, *s);
-            s->file = pos.file;
-            s->line = pos.line;
-            s->column = pos.column;
-        }
-    } else {
-        s->kind = kind;
-        s->type = type;
-        s->flags = c.symbols.reading_public ? SYM_PUBLIC : 0;
-    }
-    next_token(c);
-    return s;
-}
-
-Symbol* declare_global_object(Compilation& c, int type, int kind) {
-    bool existed = false;
-    return declare_global_object(c, type, kind, existed);
-}
-
 Symbol* find_symbol(Compilation& c, SymbolTable& table, std::string_view name) {
     auto found = table.by_name.find(name);
     if (found == table.by_name.end()) return nullptr;
@@ -123,16 +83,6 @@ Symbol* find_symbol(Compilation& c, SymbolTable& table, std::string_view name) {
 Symbol* lookup_symbol(Compilation& c, std::string_view name) {
     if (Symbol* s = find_symbol(c, c.symbols.local, name)) return s;
     return find_symbol(c, c.symbols.global, name);
-}
-
-Symbol* lookup_qualified(Compilation& c, bool members) {
-    Symbol* s = lookup_symbol(c, c.lex.current.text);
-    if (s == nullptr || s->type != kTypeRecord || !members) return s;
-    s->flags |= SYM_REFERENCED | SYM_DEFINED;
-    next_token(c);
-    expect_dot(c);
-    if (!s->members) return nullptr;
-    return find_symbol(c, *s->members, c.lex.current.text);
 }
 
 std::string qualified_name(const Symbol& s) {
