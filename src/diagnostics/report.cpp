@@ -11,7 +11,7 @@ namespace kc32 {
 namespace {
 
 constexpr int kLabelWidth = 7;
-constexpr int kPositionWidth = 12;
+constexpr std::size_t kPositionWidth = 12;
 
 bool equal_no_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -36,11 +36,13 @@ std::string label_field(std::string_view label, int shown) {
     return buf;
 }
 
-// The 12-character position field: " (line,column)" padded or cut to exactly 12.
+// The 12-character position field: " (line,column)" is formatted into a 12-byte field with
+// its terminator, so at most 11 characters survive, and padded with spaces to 12.
 std::string position_field(int line, int column) {
     char buf[48];
     std::snprintf(buf, sizeof buf, " (%d,%d)", line, column);
     std::string field(buf);
+    if (field.size() > kPositionWidth - 1) field.resize(kPositionWidth - 1);
     field.resize(kPositionWidth, ' ');
     return field;
 }
