@@ -5,12 +5,12 @@
 #include "codegen/fixups.h"
 #include "codegen/instructions.h"
 #include "driver/compilation.h"
+#include "symbols/symbols.h"
 
 namespace kc32 {
 
 namespace {
 
-constexpr int kTypeString = 0x28;
 // Maximum length carried by an append: the destination is a 255-byte temporary.
 constexpr int kAppendLength = 255;
 
@@ -91,6 +91,31 @@ void emit_store(Compilation& c, int address, bool global) {
         emit_opcode(c, STLOCAL);
         emit_word_checked(c, address);
     }
+}
+
+void emit_load(Compilation& c, const Symbol& s) { emit_load(c, s.address, s.global != 0); }
+
+void emit_store(Compilation& c, const Symbol& s) { emit_store(c, s.address, s.global != 0); }
+
+void emit_load_at(Compilation& c, const Symbol& s, int displacement) {
+    emit_load(c, s.address + displacement, s.global != 0);
+}
+
+void emit_address(Compilation& c, const Symbol& s) {
+    emit_opcode(c, s.global ? ADDRGLOBAL : ADDRLOCAL);
+    emit_word_checked(c, s.address);
+}
+
+void emit_load_value(Compilation& c, const Symbol& s) {
+    emit_load(c, s);
+    if (s.type & kTypeHoldsReference) emit_opcode(c, LDIND);
+}
+
+void emit_store_value(Compilation& c, const Symbol& s) {
+    if (s.type & kTypeByReference)
+        emit_opcode(c, STIND);
+    else
+        emit_store(c, s);
 }
 
 void emit_string_store(Compilation& c, int max_length, int type) {

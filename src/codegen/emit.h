@@ -8,9 +8,13 @@
 namespace kc32 {
 
 struct Compilation;
+struct Symbol;
 
 // The type code of a character code: a one-character string carried as its code.
 inline constexpr int kTypeCharCode = 0x24;
+// Type bits of a variable slot: it holds a reference; the variable is passed by reference.
+inline constexpr int kTypeHoldsReference = 0x400;
+inline constexpr int kTypeByReference = 0x800;
 
 // Loads `value` into the accumulator with the shortest instruction.
 void emit_literal(Compilation& c, std::int32_t value);
@@ -26,6 +30,19 @@ void emit_string_literal(Compilation& c, int length, const void* bytes);
 // (global), in their short form where the address fits a byte.
 void emit_load(Compilation& c, int address, bool global);
 void emit_store(Compilation& c, int address, bool global);
+// The same for a variable Symbol, by its address and storage.
+void emit_load(Compilation& c, const Symbol& s);
+void emit_store(Compilation& c, const Symbol& s);
+// Loads the slot `displacement` bytes from the Symbol's (-4: the maximum length kept below
+// a by-reference string parameter).
+void emit_load_at(Compilation& c, const Symbol& s, int displacement);
+// The address of the variable.
+void emit_address(Compilation& c, const Symbol& s);
+// The variable's value, following the reference its slot holds when its type says so.
+void emit_load_value(Compilation& c, const Symbol& s);
+// Stores the accumulator into the variable; through a reference the reference must have
+// been pushed before the value was computed.
+void emit_store_value(Compilation& c, const Symbol& s);
 
 // The string stores. `type` is the type of the value in the accumulator: a character code
 // uses the character forms.

@@ -11,6 +11,7 @@
 #include "diagnostics/console.h"
 #include "driver/compilation.h"
 #include "driver/run.h"
+#include "symbols/symbols.h"
 
 namespace kc32 {
 namespace {
@@ -148,6 +149,42 @@ TEST_F(CodeBufferTest, VariableAccessUsesTheShortFormWhereTheAddressFitsAByte) {
     }
     EXPECT_THROW(emit_load(c, 65536, true), ShutdownSignal);
     EXPECT_NE(text().find("Macro too long"), std::string::npos);
+}
+
+TEST_F(CodeBufferTest, VariableSymbolsUseTheirAddressStorageAndReferenceBits) {
+    Symbol global_int;
+    global_int.global = 1;
+    global_int.address = 0x0300;
+    global_int.type = kTypeInteger;
+    Symbol ref_param;  // a var string parameter: its slot holds a reference
+    ref_param.address = 16;
+    ref_param.type = 0xC28;
+    struct Case {
+        const char* what;
+        void (*emit)(Compilation&, const Symbol&);
+        const Symbol* symbol;
+        Bytes expected;
+    } cases[] = {
+        {"load global", [](Compilation& k, const Symbol& s) { emit_load_value(k, s); }, &global_int,
+         {LDGLOBAL, 0x00, 0x03}},
+        {"store global", [](Compilation& k, const Symbol& s) { emit_store_value(k, s); }, &global_int,
+         {STGLOBAL, 0x00, 0x03}},
+        {"address global", [](Compilation& k, const Symbol& s) { emit_address(k, s); }, &global_int,
+         {ADDRGLOBAL, 0x00, 0x03}},
+        {"load through reference", [](Compilation& k, const Symbol& s) { emit_load_value(k, s); }, &ref_param,
+         {LDLOCALB, 16, LDIND}},
+        {"store through reference", [](Compilation& k, const Symbol& s) { emit_store_value(k, s); }, &ref_param,
+         {STIND}},
+        {"address local", [](Compilation& k, const Symbol& s) { emit_address(k, s); }, &ref_param,
+         {ADDRLOCAL, 16, 0x00}},
+        {"maximum-length slot", [](Compilation& k, const Symbol& s) { emit_load_at(k, s, -4); }, &ref_param,
+         {LDLOCALB, 12}},
+    };
+    for (const auto& tc : cases) {
+        set_position(c, 0);
+        tc.emit(c, *tc.symbol);
+        EXPECT_EQ(bytes(), tc.expected) << tc.what;
+    }
 }
 
 TEST_F(CodeBufferTest, BuiltinCallsTakeOneByteOrAPrefixAndTheLowByte) {

@@ -12,6 +12,13 @@
 #include "diagnostics/console.h"
 #include "driver/compilation.h"
 #include "driver/run.h"
+#include "codegen/labels.h"
+#include "frontend/lexer.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
+#include "symbols/symbol_hooks.h"
+#include "symbols/symbols.h"
+#include "temp_dir.h"
 
 namespace kc32 {
 namespace {
@@ -449,6 +456,98 @@ TEST_F(FixupsTest, GlobalReferencesAreWrittenAbsoluteAndStayInsideTheImage) {
     EXPECT_NE(text().find("Undefined Fixup  Origin: 8   Destination: 7"), std::string::npos);
     EXPECT_EQ(bytes(), expected);
     EXPECT_EQ(c.code.storage[9], 0);
+}
+
+TEST_F(FixupsTest, AGlobalObjectDeclaredAfterItsUseTakesItsReferences) {
+    fill(5);
+    Symbol proc;
+    emit_opcode(c, CALL);
+    proc.address = add_fixup(c, c.global_fixups, -1, c.code.position, FIX_REF);
+    emit_word(c, 0);
+    for (int context : {kContextKeyDef, kContextMenu}) {
+        c.gen.decl_context = context;
+        resolve_object_references(c, proc);
+        EXPECT_EQ(c.global_fixups.records[0].destination, proc.address) << context;
+    }
+    c.gen.decl_context = kContextProcedure;
+    resolve_object_references(c, proc);
+    EXPECT_EQ(c.global_fixups.records[0].destination, 8);
+}
+
+// Labels and goto, driven by a source that holds the label names the statements read.
+struct LabelsTest : FixupsTest {
+    testing_support::TempDir dir;
+
+    void source(std::string_view text) {
+        open_source(c, dir.write("labels.s", text));
+        next_token(c);
+    }
+    Symbol* label(std::string_view name) {
+        auto found = c.symbols.local.by_name.find(name);
+        return found == c.symbols.local.by_name.end() ? nullptr : found->second;
+    }
+};
+
+TEST_F(LabelsTest, GotoTwiceBeforeTheLabelSharesOneKeyAndBothArePatched) {
+    source("Later later");
+    compile_goto(c, JMP);
+    emit_opcode(c, INC);
+    compile_goto(c, JMP);
+    EXPECT_EQ(c.lex.current.code, tok::EndOfFile);  // both names were consumed
+    Symbol* s = label("LATER");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->kind, kKindLabel);
+    EXPECT_EQ(s->flags, SYM_REFERENCED);
+    EXPECT_EQ(s->address, -4);
+    EXPECT_EQ(body(0).destination, -4);
+    EXPECT_EQ(body(1).destination, -4);
+
+    fill(2);
+    define_label(c, SourcePos{1, 3, 1}, "Later");
+    EXPECT_EQ(s->address, 9);
+    EXPECT_EQ(s->flags, SYM_REFERENCED | SYM_VALUED | SYM_PLACED | SYM_DEFINED);
+    emit_opcode(c, RET);
+    resolve_body_fixups(c);
+    EXPECT_EQ(bytes(), (Bytes{JMPS, 6, INC, JMPS, 3, INC, INC, RET}));
+
+    close_scope(c, false);
+    EXPECT_EQ(text(), "");  // used and defined: nothing to say
+}
+
+TEST_F(LabelsTest, GotoAPlacedLabelJumpsBackward) {
+    source("top");
+    fill(1);
+    define_label(c, SourcePos{1, 1, 1}, "Top");
+    EXPECT_EQ(body(0).origin, -1);  // the label's marker
+    EXPECT_EQ(body(0).destination, 1);
+    EXPECT_TRUE(has_fixup_to(c.body_fixups, 1));
+    fill(3);
+    compile_goto(c, JMP);
+    resolve_body_fixups(c);
+    EXPECT_EQ(bytes(), (Bytes{INC, INC, INC, INC, JMPS, 0xFC}));  // field 5 - 4 = the first INC of the loop
+}
+
+TEST_F(LabelsTest, LabelMistakesAreReported) {
+    source("Missing");
+    define_label(c, SourcePos{1, 2, 1}, "Twice");
+    define_label(c, SourcePos{1, 5, 1}, "TWICE");
+    EXPECT_NE(text().find("(5,1)      duplicate label 'TWICE'"), std::string::npos);
+    compile_goto(c, JMP);
+    define_label(c, SourcePos{1, 6, 1}, "Unused");
+    out.clear();
+    close_scope(c, false);
+    std::string report = text();
+    EXPECT_NE(report.find("'Missing' declared but not defined"), std::string::npos);
+    EXPECT_NE(report.find("'Unused' declared but never used"), std::string::npos);
+}
+
+TEST_F(LabelsTest, AVariableIsNoLabel) {
+    source("v");
+    Symbol* v = declare_current(c, 0);
+    v->kind = kKindVariable;
+    EXPECT_THROW(compile_goto(c, JMP), ShutdownSignal);
+    EXPECT_NE(text().find("type mismatch error"), std::string::npos);
+    EXPECT_EQ(c.code.position, 0);
 }
 
 }  // namespace
