@@ -119,9 +119,11 @@ inline constexpr int kBuiltinPrefixBias = 247;
 enum class Operands : std::uint8_t {
     None,
     S8,       // signed byte: literal or frame offset
-    U8,       // unsigned byte: image address, maximum length or setting index
+    U8,       // unsigned byte: maximum length or setting index
+    Addr8,    // image address below 256
     S16,      // 16-bit literal or frame offset
-    U16,      // 16-bit image address, size or bound
+    U16,      // 16-bit size or bound
+    Addr16,   // 16-bit image address
     S32,      // 32-bit literal
     S16U8,    // frame offset of a temporary, then a byte size
     String,   // 16-bit length, then that many bytes
@@ -139,12 +141,12 @@ inline constexpr std::array<Instruction, 95> kInstructions = {{
     {"PUSHZERO", PUSHZERO, Operands::None},
     {"PUSHONE", PUSHONE, Operands::None},
     {"INITSTR", INITSTR, Operands::S16},
-    {"CALLEXT", CALLEXT, Operands::U16},
+    {"CALLEXT", CALLEXT, Operands::Addr16},
     {"PARAMS", PARAMS, Operands::U16},
     {"FRAME", FRAME, Operands::U16},
     {"RET", RET, Operands::None},
     {"HALT", HALT, Operands::None},
-    {"CALL", CALL, Operands::U16},
+    {"CALL", CALL, Operands::Addr16},
     {"EXTBEGIN", EXTBEGIN, Operands::None},
     {"POP", POP, Operands::None},
     {"PUSH", PUSH, Operands::None},
@@ -162,16 +164,16 @@ inline constexpr std::array<Instruction, 95> kInstructions = {{
     {"LDLOCAL", LDLOCAL, Operands::S16},
     {"ADDRLOCAL", ADDRLOCAL, Operands::S16},
     {"LDLOCALB", LDLOCALB, Operands::S8},
-    {"LDGLOBAL", LDGLOBAL, Operands::U16},
-    {"LDGLOBALB", LDGLOBALB, Operands::U8},
-    {"ADDRGLOBAL", ADDRGLOBAL, Operands::U16},
+    {"LDGLOBAL", LDGLOBAL, Operands::Addr16},
+    {"LDGLOBALB", LDGLOBALB, Operands::Addr8},
+    {"ADDRGLOBAL", ADDRGLOBAL, Operands::Addr16},
     {"LDBYTE", LDBYTE, Operands::None},
     {"STRLEN", STRLEN, Operands::None},
     {"LDIND", LDIND, Operands::None},
     {"STLOCAL", STLOCAL, Operands::S16},
     {"STLOCALB", STLOCALB, Operands::S8},
-    {"STGLOBAL", STGLOBAL, Operands::U16},
-    {"STGLOBALB", STGLOBALB, Operands::U8},
+    {"STGLOBAL", STGLOBAL, Operands::Addr16},
+    {"STGLOBALB", STGLOBALB, Operands::Addr8},
     {"STIND", STIND, Operands::None},
     {"LDLITSTR", LDLITSTR, Operands::String},
     {"STSTR", STSTR, Operands::U8},
@@ -229,8 +231,8 @@ inline constexpr std::array<Instruction, 95> kInstructions = {{
     {"NE", NE, Operands::None},
     {"SEQ", SEQ, Operands::None},
     {"SNE", SNE, Operands::None},
-    {"CALLMENU", CALLMENU, Operands::U16},
-    {"CALLMENUARG", CALLMENUARG, Operands::U16},
+    {"CALLMENU", CALLMENU, Operands::Addr16},
+    {"CALLMENUARG", CALLMENUARG, Operands::Addr16},
 }};
 
 // The instruction with this byte value, or null for a byte that is not a core instruction.
@@ -246,9 +248,11 @@ constexpr int operand_size(Operands o) {
         case Operands::None: return 0;
         case Operands::S8:
         case Operands::U8:
+        case Operands::Addr8:
         case Operands::Disp8: return 1;
         case Operands::S16:
         case Operands::U16:
+        case Operands::Addr16:
         case Operands::Disp16:
         case Operands::String: return 2;
         case Operands::S16U8: return 3;
