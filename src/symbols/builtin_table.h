@@ -26,8 +26,8 @@ inline constexpr ParamPair P_Buf_Buf[] = {{2, 0}, {0x28, 0x40FF}, {0x28, 0x40FF}
 inline constexpr ParamPair P_Buf_Buf_Long[] = {{3, 0}, {0x28, 0x40FF}, {0x28, 0x40FF}, {0x12, 4}};
 inline constexpr ParamPair P_Buf_Int[] = {{2, 0}, {0x28, 0x40FF}, {0x12, 7}};
 inline constexpr ParamPair P_Buf_Long[] = {{2, 0}, {0x28, 0x40FF}, {0x12, 4}};
+inline constexpr ParamPair P_Buf_StrRef[] = {{2, 0}, {0x28, 0x40FF}, {0xC28, 12}};
 inline constexpr ParamPair P_Buf_StrVal[] = {{2, 0}, {0x28, 0x40FF}, {0x28, 5}};
-inline constexpr ParamPair P_Buf_StrVar[] = {{2, 0}, {0x28, 0x40FF}, {0xC28, 16}};
 inline constexpr ParamPair P_Buf_Word[] = {{2, 0}, {0x28, 0x40FF}, {0x12, 3}};
 inline constexpr ParamPair P_Char[] = {{1, 0}, {0x24, 2}};
 inline constexpr ParamPair P_CharAcc[] = {{1, 0}, {0x24, 1}};
@@ -44,8 +44,8 @@ inline constexpr ParamPair P_IntVar_IntVar_IntVar_IntVar[] = {{4, 0}, {0xC12, 4}
 inline constexpr ParamPair P_Int_Buf[] = {{2, 0}, {0x12, 7}, {0x28, 0x40FF}};
 inline constexpr ParamPair P_Int_Int[] = {{2, 0}, {0x12, 7}, {0x12, 7}};
 inline constexpr ParamPair P_Int_Int_Int[] = {{3, 0}, {0x12, 7}, {0x12, 7}, {0x12, 7}};
+inline constexpr ParamPair P_Int_StrRef_StrRef[] = {{3, 0}, {0x12, 7}, {0xC28, 12}, {0xC28, 12}};
 inline constexpr ParamPair P_Int_StrVar_Int[] = {{3, 0}, {0x12, 7}, {0xC28, 16}, {0x12, 7}};
-inline constexpr ParamPair P_Int_StrVar_StrVar[] = {{3, 0}, {0x12, 7}, {0xC28, 16}, {0xC28, 16}};
 inline constexpr ParamPair P_Int_Str_Int[] = {{3, 0}, {0x12, 7}, {0x28, 8}, {0x12, 7}};
 inline constexpr ParamPair P_KeyDef[] = {{1, 0}, {0x3000, 3}};
 inline constexpr ParamPair P_KeyDef_Long[] = {{2, 0}, {0x3000, 3}, {0x12, 4}};
@@ -68,6 +68,7 @@ inline constexpr ParamPair P_StrPtr_Int_Int[] = {{3, 0}, {0x28, 11}, {0x12, 7}, 
 inline constexpr ParamPair P_StrPtr_StrPtr_Int[] = {{3, 0}, {0x28, 11}, {0x28, 11}, {0x12, 7}};
 inline constexpr ParamPair P_StrPtr_StrPtr_StrPtr_Int[] = {{4, 0}, {0x28, 11}, {0x28, 11}, {0x28, 11}, {0x12, 7}};
 inline constexpr ParamPair P_StrRef[] = {{1, 0}, {0xC28, 12}};
+inline constexpr ParamPair P_StrRef_StrRef[] = {{2, 0}, {0xC28, 12}, {0xC28, 12}};
 inline constexpr ParamPair P_StrRef_StrRef_Word[] = {{3, 0}, {0xC28, 12}, {0xC28, 12}, {0x12, 3}};
 inline constexpr ParamPair P_StrRef_Word[] = {{2, 0}, {0xC28, 12}, {0x12, 3}};
 inline constexpr ParamPair P_StrRef_Word_Word[] = {{3, 0}, {0xC28, 12}, {0x12, 3}, {0x12, 3}};
@@ -84,13 +85,12 @@ inline constexpr ParamPair P_StrVal_Word_Long[] = {{3, 0}, {0x28, 5}, {0x12, 3},
 inline constexpr ParamPair P_StrVal_Word_Word[] = {{3, 0}, {0x28, 5}, {0x12, 3}, {0x12, 3}};
 inline constexpr ParamPair P_StrVar[] = {{1, 0}, {0xC28, 16}};
 inline constexpr ParamPair P_StrVar_IntVarP_IntVarP[] = {{3, 0}, {0xC28, 16}, {0xC12, 7}, {0xC12, 7}};
-inline constexpr ParamPair P_StrVar_StrVar[] = {{2, 0}, {0xC28, 16}, {0xC28, 16}};
 inline constexpr ParamPair P_Str_Int[] = {{2, 0}, {0x28, 8}, {0x12, 7}};
 inline constexpr ParamPair P_Str_Int_Int[] = {{3, 0}, {0x28, 8}, {0x12, 7}, {0x12, 7}};
 inline constexpr ParamPair P_Str_Int_Int_Int[] = {{4, 0}, {0x28, 8}, {0x12, 7}, {0x12, 7}, {0x12, 7}};
 inline constexpr ParamPair P_Str_Str[] = {{2, 0}, {0x28, 8}, {0x28, 8}};
+inline constexpr ParamPair P_Str_StrRef_StrRef_StrRef_StrRef[] = {{5, 0}, {0x28, 8}, {0xC28, 12}, {0xC28, 12}, {0xC28, 12}, {0xC28, 12}};
 inline constexpr ParamPair P_Str_StrVar_Int[] = {{3, 0}, {0x28, 8}, {0xC28, 16}, {0x12, 7}};
-inline constexpr ParamPair P_Str_StrVar_StrVar_StrVar_StrVar[] = {{5, 0}, {0x28, 8}, {0xC28, 16}, {0xC28, 16}, {0xC28, 16}, {0xC28, 16}};
 inline constexpr ParamPair P_Str_Str_Int[] = {{3, 0}, {0x28, 8}, {0x28, 8}, {0x12, 7}};
 inline constexpr ParamPair P_Str_Str_Int_Str[] = {{4, 0}, {0x28, 8}, {0x28, 8}, {0x12, 7}, {0x28, 8}};
 inline constexpr ParamPair P_Str_Str_Str[] = {{3, 0}, {0x28, 8}, {0x28, 8}, {0x28, 8}};
@@ -363,7 +363,7 @@ inline constexpr std::array<BuiltinCommand, BUILTIN_COUNT> BUILTINS = {{
     {0, "GetMarkedText",                  TYPE_STRING, 255,   798, 0x00, 0, nullptr, nullptr},
     {0, "GetMaxRowsCols",                 TYPE_NONE,    0,   374, 0x00, 0, P_IntVar_IntVar, nullptr},
     {0, "GetNextConnection",              TYPE_TRUTH,   0,  1103, 0x00, 0, P_StrVar, nullptr},
-    {0, "GetNextProfileItem",             TYPE_TRUTH,   0,  1104, 0x00, 1, P_StrVar_StrVar, nullptr},
+    {0, "GetNextProfileItem",             TYPE_TRUTH,   0,  1104, 0x00, 1, P_StrRef_StrRef, nullptr},
     {0, "GetNextProfileSectionName",      TYPE_TRUTH,   0,  1105, 0x00, 0, P_StrVar, nullptr},
     {0, "GetOutputDriver",                TYPE_INT,     0,   375, 0x00, 0, nullptr, nullptr},
     {0, "GetPositionInfo",                TYPE_TRUTH,   0,   376, 0x00, 0, P_IntVar_IntVar_IntVar_IntVar, nullptr},
@@ -379,9 +379,9 @@ inline constexpr std::array<BuiltinCommand, BUILTIN_COUNT> BUILTINS = {{
     {0, "GetStrXY",                       TYPE_STRING, 255,   802, 0x00, 1, P_Word_Word_Word, nullptr},
     {0, "GetSynFilename",                 TYPE_STRING, 255,  1112, 0x00, 0, nullptr, nullptr},
     {0, "GetSynLanguageType",             TYPE_INT,     0,  1113, 0x00, 0, nullptr, nullptr},
-    {0, "GetSynMultiLnDlmt",              TYPE_TRUTH,   0,  1114, 0x00, 1, P_Int_StrVar_StrVar, nullptr},
+    {0, "GetSynMultiLnDlmt",              TYPE_TRUTH,   0,  1114, 0x00, 1, P_Int_StrRef_StrRef, nullptr},
     {0, "GetSynQuote",                    TYPE_STRING, 255,  1115, 0x00, 0, P_Int, nullptr},
-    {0, "GetSynSingleLnDlmt",             TYPE_TRUTH,   0,  1116, 0x00, 1, P_Int_StrVar_StrVar, nullptr},
+    {0, "GetSynSingleLnDlmt",             TYPE_TRUTH,   0,  1116, 0x00, 1, P_Int_StrRef_StrRef, nullptr},
     {0, "GetSynToEOL",                    TYPE_STRING, 255,  1117, 0x00, 0, P_Int, nullptr},
     {0, "GetSystemInfo",                  TYPE_INT,     0,  1118, 0x00, 0, P_Int, nullptr},
     {0, "GetTempPath",                    TYPE_STRING, 255,  1119, 0x00, 0, nullptr, nullptr},
@@ -392,7 +392,7 @@ inline constexpr std::array<BuiltinCommand, BUILTIN_COUNT> BUILTINS = {{
     {0, "GetToken",                       TYPE_STRING, 255,  1120, 0x00, 0, P_Str_Str_Int, nullptr},
     {0, "GetUndoInfoBuffer",              TYPE_INT,     0,  1121, 0x00, 0, nullptr, nullptr},
     {0, "GetVideoInfo",                   TYPE_INT,     0,     0, 0x00, 0, P_Word, ""},
-    {0, "GetVolumeInfo",                  TYPE_INT,     0,  1122, 0x00, 1, P_Buf_StrVar, nullptr},
+    {0, "GetVolumeInfo",                  TYPE_INT,     0,  1122, 0x00, 1, P_Buf_StrRef, nullptr},
     {0, "GetWheelScrollLines",            TYPE_INT,     0,  1123, 0x00, 0, nullptr, nullptr},
     {1, "GetWindowHandleHack",            TYPE_INT,     0,  1124, 0x00, 0, nullptr, nullptr},
     {0, "GetWindowInfo",                  TYPE_TRUTH,   0,   382, 0x00, 2, P_Word_IntVar_IntVar_IntVar_IntVar, nullptr},
@@ -811,7 +811,7 @@ inline constexpr std::array<BuiltinCommand, BUILTIN_COUNT> BUILTINS = {{
     {0, "Sort",                           TYPE_INT,     0,   627, 0x00, 1, P_Long, nullptr},
     {0, "Sound",                          TYPE_NONE,    0,   628, 0x00, 0, P_Word, nullptr},
     {0, "SplitLine",                      TYPE_TRUTH,   0,    45, 0x40, 0, nullptr, nullptr},
-    {0, "SplitPath",                      TYPE_INT,     0,  1197, 0x00, 3, P_Str_StrVar_StrVar_StrVar_StrVar, nullptr},
+    {0, "SplitPath",                      TYPE_INT,     0,  1197, 0x00, 3, P_Str_StrRef_StrRef_StrRef_StrRef, nullptr},
     {0, "SqueezePath",                    TYPE_STRING, 255,  1198, 0x00, 1, P_Str_Int, nullptr},
     {0, "StartedFromDOSPrompt",           TYPE_TRUTH,   0,  1199, 0x00, 0, nullptr, nullptr},
     {0, "StartPgm",                       TYPE_INT,     0,  1200, 0x00, 3, P_Str_Str_Str_Int, nullptr},

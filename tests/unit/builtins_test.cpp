@@ -171,6 +171,22 @@ TEST(BuiltinCatalogue, FormsAndParameterLists) {
     for (auto [name, len] : lengths) EXPECT_EQ(entry(name).strlen, len) << name;
 }
 
+// A left-out argument is replaced by a default value (0, -1, an empty string or a null
+// reference), so only parameters that can take one may be omitted: values, procedures, and
+// string variables passed without their maximum length ("strref" skips it when omitted).
+TEST(BuiltinCatalogue, OmittableParametersHaveDefaults) {
+    for (const BuiltinCommand& b : BUILTINS) {
+        int n = param_count(b.params);
+        for (int k = n - b.optional + 1; k <= n; ++k) {
+            ParamPair p = b.params[k];
+            bool value = p.type == 0x12 || p.type == 0x24 || p.type == 0x28 || p.type == 0xC12 ||
+                         p.type == 0x42;
+            bool string_ref = p.type == 0xC28 && p.mode == 12;
+            EXPECT_TRUE(value || string_ref) << b.name << " parameter " << k;
+        }
+    }
+}
+
 TEST(BuiltinCatalogue, EntriesGivenInFull) {
     struct Full {
         std::string_view name;
