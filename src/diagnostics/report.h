@@ -36,7 +36,9 @@ void report_msg_general(Compilation& c, Msg id, std::initializer_list<FormatArg>
 // Fixed-text operations used throughout the compiler.
 void report_unexpected_eof(Compilation& c);
 void report_invalid_character(Compilation& c, int ch);
-void report_eof_in(Compilation& c, std::string_view what, int line, int column);
+// "Unexpected end of file in <what> started at (line,column)", reported at `at`, the position
+// the reader has reached.
+void report_eof_in(Compilation& c, SourcePos at, std::string_view what, int line, int column);
 void report_unexpected_token(Compilation& c);
 void report_type_mismatch(Compilation& c);
 void report_type_mismatch_at(Compilation& c, SourcePos pos);
@@ -52,8 +54,10 @@ void report_duplicate_key(Compilation& c, SourcePos pos);
 void report_reserved_word(Compilation& c, SourcePos pos, std::string_view name);
 void report_redeclaration(Compilation& c, SourcePos pos, std::string_view name);
 
-// The body of the "warning" directive once its switch name and value are known: turns the
-// switch off for 0, on otherwise; an unknown name is error 229.
-void set_warning_switch(Compilation& c, std::string_view name, int value);
+// The "warning" directive: finds the switch of that name (any case) and returns its index;
+// an unknown name is error 229 and gives -1.
+int find_warning_switch(Compilation& c, std::string_view name);
+// Turns switch `index` off for the value 0, on for any other value.
+void set_warning_switch(Compilation& c, int index, int value);
 
 }  // namespace kc32

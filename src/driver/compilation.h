@@ -22,7 +22,7 @@ struct DriverState {
     int source_handle = -1;
     bool source_opened = false;
     bool macro_opened = false;      // the compiled macro file was opened
-    bool shutdown_done = false;
+    bool shutdown_started = false;
     int exit_code = 0;
 };
 

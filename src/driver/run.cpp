@@ -5,7 +5,7 @@
 namespace kc32 {
 
 [[noreturn]] void shutdown(Compilation& c) {
-    c.driver.shutdown_done = true;
+    c.driver.shutdown_started = true;
     throw ShutdownSignal{c.diag.highest_severity};
 }
 

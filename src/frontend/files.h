@@ -1,26 +1,135 @@
-// The file table, source input and the include stack, file names.
+// The file table and file names: the 11 slots whose numbers are the compiler's file
+// handles, the delete-on-close mark, and the checked file operations with their numbered
+// errors. The records of source input (SourceState, OpenedNames, the debugger's table of
+// sources) live here too, so that the Compilation record can hold them; the operations of
+// source input are in frontend/source.h.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "diagnostics/report.h"
+#include "platform/os_files.h"
 
 namespace kc32 {
 
 struct Compilation;
 
-// One open file; slot numbers 0..10 are the file handles.
+inline constexpr int kFileSlots = 11;           // handles 0..10
+inline constexpr int kMaxFileName = 255;        // characters of a file name
+inline constexpr int kSourceBufferSize = 4096;  // read buffer of a source file
+inline constexpr int kSourceReadSize = 4095;    // bytes read into it at a time
+inline constexpr int kEndOfFileChar = 256;      // the current character at end of file
+
+// The reading state of a source file: its buffer, current character and position. The file
+// being read has its state in Files::source; an including file's state waits in its slot.
+struct SourceState {
+    std::vector<unsigned char> buffer;  // the read buffer (empty when released)
+    int pos = 0;                        // next byte of the buffer
+    int count = 0;                      // bytes in the buffer
+    bool end_of_data = false;           // the last block has been read
+    int ch = 0;                         // current character: 0..255, or 256 at end of file
+    bool eof_seen = false;
+    int file_index = 0;                 // position in OpenedNames
+    int line = 0;                       // 1-based line of the current character
+    int column = 0;                     // 1-based column of the current character
+    bool first_of_line = false;         // the next token is the first of its line
+    bool saved_system_mode = false;     // system mode before the file it includes was opened
+    int slot = -1;                      // the file table slot of this file
+};
+
+// One slot of the file table.
 struct FileSlot {
-    std::string name;
+    std::string name;               // the path as given to the open operation
     bool open = false;
     int fd = -1;
-    bool delete_on_close = false;
+    bool delete_on_close = false;   // closing the slot deletes the file
+    std::string work_name;          // while not empty: the file is written under this name
+                                    // and replaces `name` only when kept (`keep_file`)
+    SourceState source;             // the suspended state of an including source file
+};
+
+// One entry of the debugger's table of source files (numbered from 1).
+struct DebugSource {
+    std::string name;          // the completed name, at most 255 characters
+    std::uint16_t date = 0;    // last write, FAT date (local time)
+    std::uint16_t time = 0;    // last write, FAT time (local time)
+    int parent = 0;            // entry number of the including file, 0 for the main source
 };
 
 struct Files {
-    std::array<FileSlot, 11> table;
-    int top = 0;
-    std::vector<std::string> opened_names;  // OpenedNames: file index -> name as opened
+    Files() = default;
+    Files(const Files&) = delete;
+    Files& operator=(const Files&) = delete;
+    // Closes descriptors still open and removes unfinished work files; reports nothing.
+    // A run closes its files in shutdown; this only keeps a test or a fuzz input that ended
+    // otherwise from leaking descriptors or leaving work files behind.
+    ~Files();
+
+    std::array<FileSlot, kFileSlots> table;
+    int top = 0;                               // top index of the include stack
+    SourceState source;                        // SourceState: the file being read
+    std::vector<std::string> opened_names;     // OpenedNames: file index -> name as opened
+    std::vector<DebugSource> debug_sources;    // DebugSourceTable: entry n at index n - 1
+    int debug_current = 0;                     // the current entry number
 };
+
+// File operations. The handle is a slot number, -1 for none. Failures are reported with
+// their numbers (305 to 317, 347), which end the run; where a report returns (report level
+// 1), the operation returns -1 or false.
+
+// Opens `path` in a new top slot. With `delete_on_close`, closing the slot deletes the file;
+// a file opened with kOpenWrite and the mark is written under a work name beside its target
+// and only replaces the target when `keep_file` clears the mark.
+int open_file(Compilation& c, OpenMode mode, std::string_view path, bool delete_on_close = false);
+// The same, an open failure reported at `at` (the include directive's operand).
+int open_file_at(Compilation& c, SourcePos at, OpenMode mode, std::string_view path,
+                 bool delete_on_close = false);
+// The same as open_file, with error 306 "Error creating file" on failure.
+int create_file(Compilation& c, OpenMode mode, std::string_view path, bool delete_on_close = false);
+// Creates `path`, failing without any report when the name exists: the work files that
+// replace the editor's executable and existing separate files. -1 on failure.
+int create_new_file(Compilation& c, std::string_view path, bool delete_on_close = false);
+
+// Sets the delete-on-close mark of an open slot (the file is deleted under its name).
+void mark_for_deletion(Compilation& c, int slot);
+// Clears the delete-on-close mark: the file is complete. A file written under a work name
+// replaces its target now (error 311 when that fails).
+void keep_file(Compilation& c, int slot);
+
+// Closes a slot; a marked file is deleted. Closing a slot that is not open does nothing.
+bool close_file(Compilation& c, int slot);
+// Closes every slot from 10 down to 0, deleting the marked files (shutdown).
+void close_all_files(Compilation& c);
+
+// Returns the bytes read, -1 on failure.
+long read_file(Compilation& c, std::size_t count, void* buffer, int slot);
+bool write_file(Compilation& c, std::size_t count, const void* data, int slot);
+// Returns the new position, -1 on failure.
+std::int64_t seek_file(Compilation& c, std::int64_t offset, SeekOrigin origin, int slot);
+// Renames `old_name` to `new_name` (error 311 names the old one first).
+bool rename_file(Compilation& c, std::string_view new_name, std::string_view old_name);
+// Renames the file of `old_slot` to the name of `new_slot`.
+bool rename_file(Compilation& c, int new_slot, int old_slot);
+bool erase_file(Compilation& c, std::string_view path);
+
+// Whether a directory search for `path` (wildcards allowed) finds a plain file: neither a
+// directory nor hidden nor a system file.
+bool file_exists(std::string_view path);
+
+// File names.
+
+// Completes `name` in place (Part 2.1): the default name when empty, the default name's
+// base name inside a directory, the default extension when forced or when the name has none
+// (a trailing "." means none is wanted), the stored spelling of an existing file, no quotes.
+void complete_name(bool force, std::string_view default_ext, std::string_view default_name, std::string& name);
+// The drive and directory of `path`, ending in a separator unless empty.
+std::string directory_of(std::string_view path);
+// Removes every double quote.
+void strip_quotes(std::string& text);
 
 }  // namespace kc32

@@ -1,0 +1,3 @@
+#include "x.s"
+#ifdef A
+#endif

@@ -1,0 +1,2 @@
+$ dollar text
+$second

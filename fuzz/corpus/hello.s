@@ -1,0 +1,3 @@
+proc Main()
+  Message("hi")
+end

@@ -1,0 +1,232 @@
+#include "frontend/files.h"
+
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+#include "platform/dir_search.h"
+#include "platform/paths.h"
+
+namespace kc32 {
+
+namespace {
+
+bool valid_slot(int slot) { return slot >= 0 && slot < kFileSlots; }
+
+// A handle that names no open file: an inconsistency of the caller.
+bool check_handle(Compilation& c, int slot) {
+    if (valid_slot(slot) && c.files.table[static_cast<std::size_t>(slot)].open) return true;
+    report_msg_here(c, Msg::InvalidFileHandle);
+    return false;
+}
+
+FileSlot& slot_of(Compilation& c, int slot) { return c.files.table[static_cast<std::size_t>(slot)]; }
+
+// The shared body of the open operations: a new top slot, the failure reported by `failure`
+// at `at` (or without position), nothing reported when `quiet`.
+int open_in_new_slot(Compilation& c, const SourcePos* at, Msg failure, OpenMode mode, std::string_view path,
+                     bool delete_on_close, bool quiet) {
+    Files& f = c.files;
+    if (f.top >= kFileSlots - 1) {
+        if (at) {
+            report_msg_at(c, *at, Msg::TooManyFilesOpen);
+        } else {
+            report_msg_general(c, Msg::TooManyFilesOpen);
+        }
+        return -1;
+    }
+    std::string work_name;
+    int fd = mode == kOpenWrite && delete_on_close ? os_create_beside(path, work_name) : os_open(path, mode);
+    if (fd < 0) {
+        if (!quiet) {
+            if (at) {
+                report_msg_at(c, *at, failure, {path});
+            } else {
+                report_msg_general(c, failure, {path});
+            }
+        }
+        return -1;
+    }
+    int slot = ++f.top;
+    FileSlot& s = slot_of(c, slot);
+    s.name.assign(path.substr(0, kMaxFileName));
+    s.open = true;
+    s.fd = fd;
+    s.delete_on_close = delete_on_close;
+    s.work_name = std::move(work_name);
+    s.source = SourceState{};
+    return slot;
+}
+
+}  // namespace
+
+Files::~Files() {
+    for (FileSlot& s : table) {
+        if (s.open) os_close(s.fd);
+        if (!s.work_name.empty()) os_unlink(s.work_name);
+        s.open = false;
+    }
+}
+
+int open_file(Compilation& c, OpenMode mode, std::string_view path, bool delete_on_close) {
+    return open_in_new_slot(c, nullptr, Msg::ErrorOpeningFile, mode, path, delete_on_close, false);
+}
+
+int open_file_at(Compilation& c, SourcePos at, OpenMode mode, std::string_view path, bool delete_on_close) {
+    return open_in_new_slot(c, &at, Msg::ErrorOpeningFile, mode, path, delete_on_close, false);
+}
+
+int create_file(Compilation& c, OpenMode mode, std::string_view path, bool delete_on_close) {
+    return open_in_new_slot(c, nullptr, Msg::ErrorCreatingFile, mode, path, delete_on_close, false);
+}
+
+int create_new_file(Compilation& c, std::string_view path, bool delete_on_close) {
+    return open_in_new_slot(c, nullptr, Msg::ErrorCreatingFile, kOpenNew, path, delete_on_close, true);
+}
+
+void mark_for_deletion(Compilation& c, int slot) {
+    if (!check_handle(c, slot)) return;
+    slot_of(c, slot).delete_on_close = true;
+}
+
+void keep_file(Compilation& c, int slot) {
+    if (!check_handle(c, slot)) return;
+    FileSlot& s = slot_of(c, slot);
+    if (!s.work_name.empty()) {
+        if (!os_rename(s.work_name, s.name)) {
+            // The mark stays, so that closing removes the work file.
+            report_msg_general(c, Msg::ErrorRenamingTo, {s.work_name, s.name});
+            return;
+        }
+        s.work_name.clear();
+    }
+    s.delete_on_close = false;
+}
+
+bool close_file(Compilation& c, int slot) {
+    if (!valid_slot(slot)) {
+        report_msg_here(c, Msg::InvalidFileHandle);
+        return false;
+    }
+    FileSlot& s = slot_of(c, slot);
+    if (!s.open) return true;
+    s.open = false;
+    bool ok = os_close(s.fd);
+    s.fd = -1;
+    if (!ok) {
+        report_msg_general(c, Msg::ErrorClosingFile, {s.name});
+    }
+    if (s.delete_on_close) {
+        std::string victim = s.work_name.empty() ? s.name : s.work_name;
+        s.work_name.clear();
+        s.delete_on_close = false;
+        if (!os_unlink(victim)) ok = erase_file(c, victim) && ok;
+    }
+    return ok;
+}
+
+void close_all_files(Compilation& c) {
+    for (int slot = kFileSlots - 1; slot >= 0; --slot)
+        if (slot_of(c, slot).open) close_file(c, slot);
+}
+
+long read_file(Compilation& c, std::size_t count, void* buffer, int slot) {
+    if (!check_handle(c, slot)) return -1;
+    FileSlot& s = slot_of(c, slot);
+    long n = os_read(s.fd, buffer, count);
+    if (n < 0) {
+        report_msg_general(c, Msg::ErrorReadingFile, {s.name});
+        return -1;
+    }
+    return n;
+}
+
+bool write_file(Compilation& c, std::size_t count, const void* data, int slot) {
+    if (!check_handle(c, slot)) return false;
+    if (count == 0) return true;
+    FileSlot& s = slot_of(c, slot);
+    bool disk_full = false;
+    long n = os_write(s.fd, data, count, disk_full);
+    if (n < 0) {
+        report_msg_general(c, Msg::ErrorWritingFile, {s.name});
+        return false;
+    }
+    if (static_cast<std::size_t>(n) < count) {
+        report_msg_general(c, Msg::DiskFull);
+        return false;
+    }
+    return true;
+}
+
+std::int64_t seek_file(Compilation& c, std::int64_t offset, SeekOrigin origin, int slot) {
+    if (!check_handle(c, slot)) return -1;
+    FileSlot& s = slot_of(c, slot);
+    std::int64_t r = os_seek(s.fd, offset, origin);
+    if (r < 0) report_msg_general(c, Msg::SeekErrorInFile, {s.name});
+    return r;
+}
+
+bool rename_file(Compilation& c, std::string_view new_name, std::string_view old_name) {
+    if (os_rename(old_name, new_name)) return true;
+    report_msg_general(c, Msg::ErrorRenamingTo, {old_name, new_name});
+    return false;
+}
+
+bool rename_file(Compilation& c, int new_slot, int old_slot) {
+    if (!valid_slot(new_slot) || !valid_slot(old_slot)) {
+        report_msg_here(c, Msg::InvalidFileHandle);
+        return false;
+    }
+    // Copies: the report may not hold references into the table.
+    std::string new_name = slot_of(c, new_slot).name;
+    std::string old_name = slot_of(c, old_slot).name;
+    return rename_file(c, new_name, old_name);
+}
+
+bool erase_file(Compilation& c, std::string_view path) {
+    if (os_unlink(path)) return true;
+    report_msg_general(c, Msg::ErrorErasingFile, {path});
+    return false;
+}
+
+bool file_exists(std::string_view path) {
+    FoundFile found;
+    return find_first_file(path, found);
+}
+
+void complete_name(bool force, std::string_view default_ext, std::string_view default_name, std::string& name) {
+    bool trailing_dot = false;
+    if (name.empty()) {
+        name.assign(default_name);
+        force = true;
+    } else {
+        trailing_dot = name.back() == '.';
+    }
+    // A directory receives the default name's base name.
+    if (is_directory(std::string_view(name).substr(0, kMaxFileName))) {
+        std::string inside = name;
+        if (!inside.empty() && !is_path_separator(inside.back())) inside += kPathSeparator;
+        inside += split_path(default_name).name;
+        if (inside.size() < static_cast<std::size_t>(kMaxFileName)) name = std::move(inside);
+        force = true;
+    }
+    if (!force && extension_offset(name) == std::string::npos && !trailing_dot) force = true;
+    if (force) {
+        std::size_t dot = extension_offset(name);
+        if (dot != std::string::npos) name.erase(dot);
+        name.append(default_ext);
+    }
+    // An existing file is named as it is stored on disk.
+    FoundFile found;
+    if (find_first_file(name, found)) name.replace(file_part_offset(name), std::string::npos, found.name);
+    strip_quotes(name);
+}
+
+std::string directory_of(std::string_view path) {
+    PathParts p = split_path(path);
+    std::string dir = p.drive + p.dir;
+    if (!dir.empty() && !is_path_separator(dir.back())) dir += kPathSeparator;
+    return dir;
+}
+
+void strip_quotes(std::string& text) { std::erase(text, '"'); }
+
+}  // namespace kc32

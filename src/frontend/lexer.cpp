@@ -1,0 +1,392 @@
+#include "frontend/lexer.h"
+
+#include "diagnostics/report.h"
+#include "frontend/numbers.h"
+#include "frontend/source.h"
+#include "platform/paths.h"
+#include "symbols/keywords.h"
+
+namespace kc32 {
+
+namespace {
+
+// A handler builds the token of its class from the current character. It returns true when
+// it has only skipped text (a comment), so that next_token goes round again.
+using Handler = bool (*)(Compilation& c, Token& t, SourceState& s);
+
+bool is_line_end(int ch) { return ch == '\r' || ch == '\n'; }
+
+// The character as the token text; the code from the class table; the character consumed.
+bool single(Compilation& c, Token& t, SourceState& s) {
+    int ch = s.ch;
+    t.text.assign(1, static_cast<char>(ch));
+    t.length = 1;
+    t.value = 0;
+    t.code = kClassToken[kCharClass[static_cast<std::size_t>(ch)]];
+    next_char(c);
+    return false;
+}
+
+// After a single character: the second character `second` makes the token `code`.
+void pair(Compilation& c, Token& t, SourceState& s, char second, int code) {
+    if (s.ch != second) return;
+    t.text.push_back(second);
+    t.length = 2;
+    t.code = code;
+    next_char(c);
+}
+
+bool equal(Compilation& c, Token& t, SourceState& s) {
+    single(c, t, s);
+    pair(c, t, s, '=', tok::EqualEqual);
+    return false;
+}
+
+bool dot(Compilation& c, Token& t, SourceState& s) {
+    single(c, t, s);
+    pair(c, t, s, '.', tok::DotDot);
+    return false;
+}
+
+bool greater(Compilation& c, Token& t, SourceState& s) {
+    single(c, t, s);
+    pair(c, t, s, '=', tok::GreaterEqual);
+    return false;
+}
+
+// "<" opens a key token as the first token of a line; elsewhere "<", "<=" or "<>".
+bool less(Compilation& c, Token& t, SourceState& s) {
+    bool key = s.first_of_line;
+    single(c, t, s);
+    if (key) {
+        t.code = tok::Key;
+        return false;
+    }
+    pair(c, t, s, '=', tok::LessEqual);
+    if (t.code == tok::Less) pair(c, t, s, '>', tok::NotEqual);
+    return false;
+}
+
+// A block comment: up to the first "*/"; comments do not nest.
+void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
+    const int open_line = s.line;
+    const int open_column = s.column;  // of the "*"
+    next_char(c);
+    for (;;) {
+        int ch = s.ch;
+        if (ch == '*') {
+            next_char(c);
+            if (s.ch == '/') {
+                next_char(c);
+                return;
+            }
+        } else if (is_line_end(ch)) {
+            skip_line_end(c);
+        } else if (ch == kEndOfFileChar) {
+            report_eof_in(c, SourcePos{s.column, s.line, s.file_index}, "comment", open_line, open_column);
+            t.code = tok::EndOfFile;
+            return;
+        } else {
+            next_char(c);
+        }
+    }
+}
+
+bool slash(Compilation& c, Token& t, SourceState& s) {
+    single(c, t, s);
+    if (s.ch == '*') {
+        skip_block_comment(c, t, s);
+        return t.code != tok::EndOfFile;
+    }
+    if (s.ch == '/') {
+        while (!is_line_end(s.ch) && s.ch != kEndOfFileChar) next_char(c);
+        if (is_line_end(s.ch)) skip_line_end(c);
+        return true;
+    }
+    return false;
+}
+
+bool invalid(Compilation& c, Token& t, SourceState& s) {
+    int ch = s.ch;
+    t.text.assign(1, static_cast<char>(ch));
+    t.length = 1;
+    t.value = 0;
+    t.code = tok::Invalid;
+    if (c.lex.reporting && !c.lex.skipping) report_invalid_character(c, ch);
+    next_char(c);
+    return false;
+}
+
+bool identifier(Compilation& c, Token& t, SourceState&) {
+    scan_word(c, kIdentifierLimit);
+    t.code = classify_word(c);
+    return false;
+}
+
+bool number(Compilation& c, Token& t, SourceState&) {
+    scan_word(c, kNumberLimit);
+    t.value = number_value(c, t.text);
+    t.code = tok::Number;
+    t.length = 0;
+    return false;
+}
+
+// A string between double or single quotes; the other quote is an ordinary character.
+bool string(Compilation& c, Token& t, SourceState& s) {
+    const int quote = s.ch;
+    const bool skipping = c.lex.skipping;
+    t.text.clear();
+    next_char(c);
+    for (;;) {
+        int ch = s.ch;
+        if (ch == quote) {
+            next_char(c);
+            break;
+        }
+        if (is_line_end(ch) || ch == kEndOfFileChar) {
+            if (!skipping) report_msg_here(c, Msg::StringNotTerminated);
+            break;  // while skipping, a line end ends the string silently
+        }
+        if (t.text.size() < kMaxTokenText) {
+            t.text.push_back(static_cast<char>(ch));
+        } else if (!skipping) {
+            report_msg_here(c, Msg::StringNotTerminated);
+            break;
+        }
+        next_char(c);
+    }
+    t.length = static_cast<int>(t.text.size());
+    t.value = 0;
+    t.code = tok::StringLit;
+    return false;
+}
+
+bool space(Compilation& c, Token&, SourceState&) {
+    next_char(c);
+    return true;
+}
+
+bool line_end(Compilation& c, Token&, SourceState&) {
+    skip_line_end(c);
+    return true;
+}
+
+// The end of the main source: the text stays; every further call returns 89 again.
+bool end_of_file(Compilation&, Token& t, SourceState&) {
+    t.code = tok::EndOfFile;
+    return false;
+}
+
+constexpr std::array<Handler, kCharClassCount> kHandlers = {
+    single,      // 0 &
+    equal,       // 1 = ==
+    invalid,     // 2
+    single,      // 3 ^
+    single,      // 4 ,
+    number,      // 5 digits
+    single,      // 6 #
+    single,      // 7 $
+    dot,         // 8 . ..
+    greater,     // 9 > >=
+    identifier,  // 10 letters and _
+    single,      // 11 :
+    single,      // 12 [
+    single,      // 13 (
+    less,        // 14 < <= <> and the key token
+    single,      // 15 -
+    single,      // 16 +
+    string,      // 17 quotes
+    single,      // 18 ]
+    single,      // 19 )
+    single,      // 20 ;
+    space,       // 21 blanks
+    single,      // 22 ~
+    single,      // 23 |
+    single,      // 24 *
+    slash,       // 25 / and comments
+    end_of_file, // 26
+    line_end,    // 27 CR LF
+};
+
+bool is_reserved_word(std::string_view text) {
+    for (const ReservedWord& r : kReservedWords)
+        if (equal_no_case(r.word, text)) return true;
+    return false;
+}
+
+}  // namespace
+
+int next_token(Compilation& c) {
+    LexerState& lx = c.lex;
+    Token& t = lx.current;
+    if (lx.replay_count == 2) {
+        t.code = tok::Number;
+        t.value = 1;
+        t.length = 0;
+        t.text.assign("1");
+        lx.replay_count = 1;
+    } else if (lx.replay_count == 1) {
+        t = lx.saved;
+        lx.replay_count = 0;
+    } else {
+        SourceState& s = c.files.source;
+        for (;;) {
+            std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
+            while (cls == kClassSpace || cls == kClassLineEnd) {
+                if (cls == kClassSpace) {
+                    next_char(c);
+                } else {
+                    skip_line_end(c);
+                }
+                cls = kCharClass[static_cast<std::size_t>(s.ch)];
+            }
+            t.file = s.file_index;
+            t.line = s.line;
+            t.column = s.column;
+            t.debug_entry = c.files.debug_current;
+            if (!kHandlers[cls](c, t, s)) break;
+        }
+    }
+    c.files.source.first_of_line = false;
+    return t.code;
+}
+
+void scan_word(Compilation& c, int limit) {
+    Token& t = c.lex.current;
+    SourceState& s = c.files.source;
+    t.text.clear();
+    int n = 0;
+    for (;;) {
+        int ch = s.ch;
+        std::uint8_t cls = kCharClass[static_cast<std::size_t>(ch)];
+        if (cls != kClassLetter && cls != kClassDigit) break;
+        if (n < limit) {
+            t.text.push_back(static_cast<char>(ch));
+            ++n;
+        }
+        next_char(c);
+    }
+    t.length = n;
+    t.value = 0;
+    t.code = tok::Identifier;
+}
+
+std::int32_t number_value(Compilation& c, std::string_view text) {
+    ConvertedNumber r = convert_number(0, text);
+    if (static_cast<std::size_t>(r.used) < text.size() && !c.lex.skipping) report_msg_here(c, Msg::InvalidNumber);
+    return r.value;
+}
+
+void read_key_name(Compilation& c) {
+    Token& t = c.lex.current;
+    SourceState& s = c.files.source;
+    const bool equals_key = t.code == tok::LessEqual;
+    t.text.clear();
+    if (equals_key) t.text.push_back('=');
+    for (;;) {
+        int ch = s.ch;
+        if (ch == '>' && !t.text.empty()) break;
+        if (t.text.size() >= kMaxTokenText || is_line_end(ch) || ch == kEndOfFileChar) {
+            if (!c.lex.skipping) report_msg_here(c, Msg::KeyNotClosed);
+            break;
+        }
+        t.text.push_back(static_cast<char>(ch));
+        next_char(c);
+    }
+    t.code = tok::Key;
+    t.length = static_cast<int>(t.text.size());
+    t.value = 0;
+    if (s.ch == '>') next_char(c);
+}
+
+void read_rest_of_line(Compilation& c) {
+    Token& t = c.lex.current;
+    SourceState& s = c.files.source;
+    next_char(c);
+    t.text.clear();
+    while (!is_line_end(s.ch) && s.ch != kEndOfFileChar && t.text.size() < kMaxTokenText) {
+        t.text.push_back(static_cast<char>(s.ch));
+        next_char(c);
+    }
+    t.length = static_cast<int>(t.text.size());
+}
+
+void read_line_into(Compilation& c, std::size_t size, std::string& out) {
+    SourceState& s = c.files.source;
+    out.clear();
+    while (out.size() + 1 < size && !is_line_end(s.ch) && s.ch != kEndOfFileChar) {
+        out.push_back(static_cast<char>(s.ch));
+        next_char(c);
+    }
+    if (is_line_end(s.ch)) skip_line_end(c);
+}
+
+void skip_line_end(Compilation& c) {
+    SourceState& s = c.files.source;
+    const int file = s.file_index;
+    if (s.ch == '\r') next_char(c);
+    if (s.ch == '\n') next_char(c);
+    // When an included file ended here, the including file goes on exactly where it was.
+    if (s.file_index != file) return;
+    ++s.line;
+    s.column = 1;
+    s.first_of_line = true;
+}
+
+void start_replay(Compilation& c, int code, std::string_view text) {
+    LexerState& lx = c.lex;
+    lx.saved = lx.current;
+    lx.current.code = code;
+    lx.current.text.assign(text);
+    lx.current.length = static_cast<int>(text.size());
+    lx.current.value = 0;
+    lx.replay_count = 2;
+}
+
+void expect_token(Compilation& c, int code) {
+    if (c.lex.current.code == code) {
+        next_token(c);
+        return;
+    }
+    const char quoted[] = {'\'', token_char(code), '\''};
+    report_msg_here(c, Msg::Expected, {std::string_view(quoted, sizeof quoted)});
+}
+
+void expect_lparen(Compilation& c) { expect_token(c, tok::LParen); }
+void expect_rparen(Compilation& c) { expect_token(c, tok::RParen); }
+void expect_lbracket(Compilation& c) { expect_token(c, tok::LBracket); }
+void expect_rbracket(Compilation& c) { expect_token(c, tok::RBracket); }
+void expect_comma(Compilation& c) { expect_token(c, tok::Comma); }
+void expect_equal(Compilation& c) { expect_token(c, tok::Equal); }
+
+void expect_named(Compilation& c, std::string_view text, int code) {
+    if (c.lex.current.code == code) {
+        next_token(c);
+        return;
+    }
+    report_msg_here(c, Msg::Expected, {text});
+}
+
+void expect_identifier(Compilation& c, std::string_view description) {
+    std::string text(description);
+    text += " identifier";
+    expect_named(c, text, tok::Identifier);
+}
+
+void report_expected(Compilation& c, std::string_view text) { report_msg_here(c, Msg::Expected, {text}); }
+
+void expect_keyword(Compilation& c, int code) {
+    Token& t = c.lex.current;
+    if (t.code == code) {
+        next_token(c);
+        return;
+    }
+    if (is_reserved_word(t.text)) {
+        std::string text = t.text;  // the report may not refer into the token
+        report_msg_here(c, Msg::KeywordExpected, {text});
+    } else {
+        report_msg_here(c, Msg::UnknownKeywordInternal);
+    }
+}
+
+}  // namespace kc32

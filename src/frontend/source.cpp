@@ -1,0 +1,139 @@
+#include "frontend/source.h"
+
+#include "frontend/lexer.h"
+#include "platform/dir_search.h"
+#include "platform/paths.h"
+
+namespace kc32 {
+
+namespace {
+
+constexpr std::size_t kListLineSize = 254;  // a list-file line: up to 253 characters
+
+bool is_system_extension(std::string_view path) {
+    std::size_t dot = extension_offset(path);
+    return dot != std::string_view::npos && equal_no_case(path.substr(dot), ".si");
+}
+
+// Appends the debugger's entry for a newly opened source and makes it current.
+void add_debug_source(Compilation& c, std::string_view path) {
+    Files& f = c.files;
+    std::string completed(path);
+    complete_name(false, ".s", "", completed);
+    DebugSource entry;
+    entry.name = completed.substr(0, kMaxFileName);
+    FoundFile found;
+    if (find_first_file(completed, found)) {
+        entry.date = found.date;
+        entry.time = found.time;
+    }
+    entry.parent = f.debug_current;
+    f.debug_sources.push_back(std::move(entry));
+    f.debug_current = static_cast<int>(f.debug_sources.size());
+}
+
+}  // namespace
+
+int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> at) {
+    Files& f = c.files;
+    // The including file (if any) waits in its slot with the system mode it had.
+    f.source.saved_system_mode = c.system_mode;
+    int including = f.top;
+    if (including > 0) f.table[static_cast<std::size_t>(including)].source = std::move(f.source);
+
+    int slot = at ? open_file_at(c, *at, kOpenRead, path) : open_file(c, kOpenRead, path);
+    if (slot < 0) {
+        // Only reached when the report returned: the including file goes on.
+        if (including > 0) f.source = std::move(f.table[static_cast<std::size_t>(including)].source);
+        return -1;
+    }
+
+    add_debug_source(c, path);
+    f.opened_names.emplace_back(path);
+
+    SourceState s;
+    s.buffer.resize(kSourceBufferSize);
+    s.file_index = static_cast<int>(f.opened_names.size()) - 1;
+    s.line = 1;
+    s.column = 0;
+    s.first_of_line = true;
+    s.slot = slot;
+    f.source = std::move(s);
+    c.lex.current.file = f.source.file_index;
+
+    if (!c.options.system_all) c.system_mode = is_system_extension(path);
+    next_char(c);
+    return slot;
+}
+
+int next_char_refill(Compilation& c) {
+    SourceState& s = c.files.source;
+    int result;
+    if (s.end_of_data || s.buffer.empty()) {
+        result = -4;
+    } else {
+        long n = read_file(c, kSourceReadSize, s.buffer.data(), s.slot);
+        if (n < 0) {
+            result = -3;
+        } else {
+            if (n < kSourceReadSize) s.end_of_data = true;
+            s.count = static_cast<int>(n);
+            s.pos = 0;
+            result = n == 0 ? -1 : s.buffer[static_cast<std::size_t>(s.pos++)];
+        }
+    }
+    ++s.column;
+    if (result >= 0) {
+        s.ch = result;
+        return result;
+    }
+    s.ch = kEndOfFileChar;
+    s.eof_seen = true;
+    s.pos = s.count = 0;
+    end_of_source(c);
+    return c.files.source.ch;
+}
+
+void end_of_source(Compilation& c) {
+    Files& f = c.files;
+    if (f.top <= 0) {
+        report_msg_here(c, Msg::IncludeError);
+        return;
+    }
+    close_file(c, f.top);
+    std::vector<unsigned char>().swap(f.source.buffer);
+    --f.top;
+    int ended_entry = f.debug_current;
+    if (f.top > 0) {
+        // The including file goes on with its character, line and column as they were.
+        f.source = std::move(f.table[static_cast<std::size_t>(f.top)].source);
+        c.system_mode = f.source.saved_system_mode;
+    }
+    int parent = ended_entry > 0 ? f.debug_sources[static_cast<std::size_t>(ended_entry - 1)].parent : 0;
+    f.debug_current = parent > 0 ? parent : 1;
+}
+
+std::vector<std::string> gather_files(Compilation& c, std::string_view pattern) {
+    std::vector<std::string> names;
+    if (!pattern.empty() && pattern.front() == '@') {
+        // "." keeps the list file's name from getting a default extension.
+        std::string list_name(pattern.substr(1));
+        list_name += '.';
+        if (open_source(c, list_name) < 0) return names;
+        const int list_index = c.files.source.file_index;
+        std::string line;
+        while (c.files.source.ch != kEndOfFileChar && c.files.source.file_index == list_index) {
+            read_line_into(c, kListLineSize, line);
+            if (!line.empty()) names.push_back(line);
+        }
+        // The list file has ended: end_of_source has closed it.
+        return names;
+    }
+    for (FoundFile& found : find_files(pattern)) {
+        if (found.name.find('.') == std::string::npos) found.name += '.';
+        names.push_back(std::move(found.name));
+    }
+    return names;
+}
+
+}  // namespace kc32

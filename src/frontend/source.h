@@ -1,0 +1,48 @@
+// Source input: opening a source file as the current input, the include stack, the
+// character stream the lexer reads, and the list of files of a multi-file run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+#include "frontend/files.h"
+
+namespace kc32 {
+
+// Opens `path` as the current source (Part 2.1's open_source): the current file, if any, is
+// suspended in its slot; the new file gets the next slot, its OpenedNames and debugger
+// entries, line 1, and system mode by its extension; its first character is read. An open
+// failure is reported at `at` when given. Returns the slot.
+int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> at = std::nullopt);
+
+// Called by next_char when the current file is exhausted: closes it and resumes the
+// including file exactly where it was, or leaves the end-of-file character current at the end
+// of the main source.
+void end_of_source(Compilation& c);
+
+// The slow path of next_char: refills the buffer, or ends the file.
+int next_char_refill(Compilation& c);
+
+// Makes the next character of the current input current and returns it (256 at the end of
+// the main source); the column advances.
+inline int next_char(Compilation& c) {
+    SourceState& s = c.files.source;
+    if (s.pos < s.count) {
+        int ch = s.buffer[static_cast<std::size_t>(s.pos++)];
+        s.ch = ch;
+        ++s.column;
+        return ch;
+    }
+    return next_char_refill(c);
+}
+
+// The names to compile for a pattern: the non-empty lines of a list file ("@name"), or the
+// plain files a wildcard search finds (a name without "." gets "." appended). Empty when the
+// list file could not be opened or the search found nothing.
+std::vector<std::string> gather_files(Compilation& c, std::string_view pattern);
+
+}  // namespace kc32

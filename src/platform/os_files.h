@@ -1,0 +1,52 @@
+// Thin POSIX file services. Paths are taken as the compiler writes them ("\" or "/", a
+// trailing "." for "no extension") and found without regard to case where a file exists in
+// another spelling, as on the original platform. All files are binary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kc32 {
+
+// How a file is opened.
+enum OpenMode : char {
+    kOpenRead = 'r',    // read only; the file must exist
+    kOpenUpdate = 'u',  // read and write; the file must exist
+    kOpenWrite = 'w',   // read and write; created when missing, truncated when present
+    kOpenNew = 'x',     // read and write; created, failing when the name exists (work files)
+};
+
+enum SeekOrigin : int { kSeekStart = 0, kSeekCurrent = 1, kSeekEnd = 2 };
+
+// Opens `path`; returns the descriptor, or -1.
+int os_open(std::string_view path, OpenMode mode);
+
+// Creates, exclusively, a new empty file in the directory of `target` under a hidden name of
+// its own, and returns its descriptor (or -1); `work_name` receives the name. The target is
+// then written through this file and, when complete, replaced by it with `os_rename`.
+int os_create_beside(std::string_view target, std::string& work_name);
+
+// Reads up to `count` bytes, fewer only at end of file; -1 on failure.
+long os_read(int fd, void* buffer, std::size_t count);
+
+// Writes `count` bytes; returns the number written (fewer when the device is full), -1 when
+// nothing could be written. `disk_full` tells whether the device ran out of space.
+long os_write(int fd, const void* data, std::size_t count, bool& disk_full);
+
+// Moves the file position; returns the new position, or -1.
+std::int64_t os_seek(int fd, std::int64_t offset, SeekOrigin origin);
+
+bool os_close(int fd);
+
+// Renames `from` to `to`, replacing a file of that name.
+bool os_rename(std::string_view from, std::string_view to);
+
+bool os_unlink(std::string_view path);
+
+// The path as this platform opens it: separators converted, trailing dots dropped, and
+// components found without regard to case when they do not exist as written.
+std::string os_path(std::string_view path);
+
+}  // namespace kc32

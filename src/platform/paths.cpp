@@ -1,0 +1,60 @@
+#include "platform/paths.h"
+
+namespace kc32 {
+
+namespace {
+
+char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; }
+
+}  // namespace
+
+std::size_t file_part_offset(std::string_view path) {
+    for (std::size_t i = path.size(); i > 0; --i)
+        if (is_path_separator(path[i - 1])) return i;
+    return 0;
+}
+
+std::size_t extension_offset(std::string_view path) {
+    std::size_t start = file_part_offset(path);
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot < start) return std::string_view::npos;
+    return dot;
+}
+
+PathParts split_path(std::string_view path) {
+    PathParts p;
+    std::size_t file = file_part_offset(path);
+    p.dir.assign(path.substr(0, file));
+    std::size_t dot = extension_offset(path);
+    if (dot == std::string_view::npos) {
+        p.name.assign(path.substr(file));
+    } else {
+        p.name.assign(path.substr(file, dot - file));
+        p.ext.assign(path.substr(dot));
+    }
+    return p;
+}
+
+std::string join_path(const PathParts& parts) { return parts.drive + parts.dir + parts.name + parts.ext; }
+
+std::string native_path(std::string_view path) {
+    std::string out(path);
+    for (char& ch : out)
+        if (ch == '\\') ch = '/';
+    // "name." is the file "name"; the components "." and ".." stay as they are.
+    std::size_t file = file_part_offset(out);
+    std::string_view last = std::string_view(out).substr(file);
+    if (last.find_first_not_of('.') != std::string_view::npos) {
+        while (!out.empty() && out.back() == '.') out.pop_back();
+    }
+    return out;
+}
+
+bool equal_no_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+}  // namespace kc32

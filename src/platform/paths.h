@@ -1,0 +1,42 @@
+// Path names: splitting into drive, directory, name and extension, and the separators.
+// Both "\" and "/" separate directories on input; names we build use the platform's "/".
+// There are no drives on POSIX: the drive part is always empty.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kc32 {
+
+inline constexpr char kPathSeparator = '/';
+
+constexpr bool is_path_separator(char ch) { return ch == '/' || ch == '\\'; }
+
+// The four parts of a path. `dir` keeps its trailing separator; `ext` keeps its "." and is
+// taken from the last "." of the last component.
+struct PathParts {
+    std::string drive;
+    std::string dir;
+    std::string name;
+    std::string ext;
+};
+
+PathParts split_path(std::string_view path);
+
+// drive + dir + name + ext.
+std::string join_path(const PathParts& parts);
+
+// Offset of the last component (just after the last separator, or 0).
+std::size_t file_part_offset(std::string_view path);
+
+// Offset of the extension's "." within the last component, or npos when there is none.
+std::size_t extension_offset(std::string_view path);
+
+// The path as the operating system takes it: "\" becomes "/", and trailing dots of the last
+// component are dropped (a name written "hello." means the file "hello").
+std::string native_path(std::string_view path);
+
+// Compares two names without regard to case (plain A-Z/a-z rule).
+bool equal_no_case(std::string_view a, std::string_view b);
+
+}  // namespace kc32

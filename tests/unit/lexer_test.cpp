@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "diagnostics/console.h"
+#include "driver/compilation.h"
+#include "driver/run.h"
+#include "frontend/lexer.h"
+#include "frontend/source.h"
+#include "temp_dir.h"
+
+namespace kc32 {
+namespace {
+
+using testing_support::TempDir;
+
+// One token as the tests describe it: code, text (numbers: the value), line and column.
+struct Tok {
+    int code;
+    std::string text;
+    int line;
+    int column;
+    bool operator==(const Tok&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Tok& t) {
+    return os << "{" << t.code << ", \"" << t.text << "\", " << t.line << ", " << t.column << "}";
+}
+
+struct Lexer : ::testing::Test {
+    TempDir dir;
+    std::string out;
+    Io io;
+    Compilation c{io};
+
+    Lexer() {
+        io.capture = &out;
+        c.options.quiet = true;
+    }
+
+    void open(std::string_view source, std::string_view name = "t.s") { open_source(c, dir.write(name, source)); }
+
+    static Tok take(Compilation& k) {
+        next_token(k);
+        const Token& t = k.lex.current;
+        std::string text = t.code == tok::Number ? std::to_string(t.value) : t.text;
+        return {t.code, text, t.line, t.column};
+    }
+    Tok take() { return take(c); }
+
+    // Every token of `source` up to and including the end of file, in a fresh compilation.
+    std::vector<Tok> all(std::string_view source) {
+        Compilation k{io};
+        k.options.quiet = true;
+        open_source(k, dir.write("all.s", source));
+        std::vector<Tok> v;
+        for (int guard = 0; guard < 10000; ++guard) {
+            v.push_back(take(k));
+            if (v.back().code == tok::EndOfFile) break;
+        }
+        flush_console(k);
+        return v;
+    }
+
+    std::string console() {
+        flush_console(c);
+        return out;
+    }
+};
+
+TEST_F(Lexer, TokenSequencesAndPositions) {
+    struct Case {
+        const char* source;
+        std::vector<Tok> tokens;
+    } cases[] = {
+        {"a<=b", {{1, "a", 1, 1}, {15, "<=", 1, 2}, {1, "b", 1, 4}, {89, "b", 1, 5}}},
+        {"x==y", {{1, "x", 1, 1}, {18, "==", 1, 2}, {1, "y", 1, 4}, {89, "y", 1, 5}}},
+        {"1..5", {{94, "1", 1, 1}, {99, "..", 1, 2}, {94, "5", 1, 4}, {89, "5", 1, 5}}},
+        {"a.b", {{1, "a", 1, 1}, {98, ".", 1, 2}, {1, "b", 1, 3}, {89, "b", 1, 4}}},
+        {"a <> b > c >= d < e", {{1, "a", 1, 1}, {17, "<>", 1, 3}, {1, "b", 1, 6}, {13, ">", 1, 8},
+                                  {1, "c", 1, 10}, {14, ">=", 1, 12}, {1, "d", 1, 15}, {16, "<", 1, 17},
+                                  {1, "e", 1, 19}, {89, "e", 1, 20}}},
+        // A second "/*" inside a comment is text; the first "*/" ends the comment.
+        {"a /* x /* y */ b */", {{1, "a", 1, 1}, {1, "b", 1, 16}, {8, "*", 1, 18}, {7, "/", 1, 19},
+                                  {89, "/", 1, 20}}},
+        {"a // rest\nb", {{1, "a", 1, 1}, {1, "b", 2, 1}, {89, "b", 2, 2}}},
+        {"a/b", {{1, "a", 1, 1}, {7, "/", 1, 2}, {1, "b", 1, 3}, {89, "b", 1, 4}}},
+        // CR, LF and CR LF are one line end each; LF CR is two.
+        {"a\rb\nc\r\nd\n\re", {{1, "a", 1, 1}, {1, "b", 2, 1}, {1, "c", 3, 1}, {1, "d", 4, 1},
+                               {1, "e", 6, 1}, {89, "e", 6, 2}}},
+        // A tab is one column; form feed and byte 26 are blanks.
+        {"\tx\f\x1Ay", {{1, "x", 1, 2}, {1, "y", 1, 5}, {89, "y", 1, 6}}},
+        {"& ^ , # $ : [ ( - + ] ) ; ~ | *",
+         {{19, "&", 1, 1}, {20, "^", 1, 3}, {26, ",", 1, 5}, {102, "#", 1, 7}, {100, "$", 1, 9},
+          {90, ":", 1, 11}, {2, "[", 1, 13}, {3, "(", 1, 15}, {9, "-", 1, 17}, {10, "+", 1, 19},
+          {96, "]", 1, 21}, {95, ")", 1, 23}, {91, ";", 1, 25}, {4, "~", 1, 27}, {21, "|", 1, 29},
+          {8, "*", 1, 31}, {89, "*", 1, 32}}},
+        // Strings: either quote, the other one inside as an ordinary character.
+        {"'say \"hi\"' \"it's\"", {{93, "say \"hi\"", 1, 1}, {93, "it's", 1, 12}, {89, "it's", 1, 18}}},
+        {"\"\"", {{93, "", 1, 1}, {89, "", 1, 3}}},
+        // Reserved words in any case; identifiers keep their spelling.
+        {"Integer INTEGER integer Foo", {{77, "Integer", 1, 1}, {77, "INTEGER", 1, 9}, {77, "integer", 1, 17},
+                                          {1, "Foo", 1, 25}, {89, "Foo", 1, 28}}},
+        // Named constants between underscores: any case, extra underscores inside.
+        {"_COLUMN_ _column_ _COL_UMN_", {{94, "8", 1, 1}, {94, "8", 1, 10}, {94, "8", 1, 19}, {89, "_COL_UMN_", 1, 28}}},
+        // Numbers: radix detection.
+        {"16 0x10 10h 010H 10000b 0FFFFFFFFh", {{94, "16", 1, 1}, {94, "16", 1, 4}, {94, "16", 1, 9},
+                                                 {94, "16", 1, 13}, {94, "16", 1, 18}, {94, "-1", 1, 25},
+                                                 {89, "0FFFFFFFFh", 1, 35}}},
+        // "<" opens a key token only as the first token of a line.
+        {"<Alt X>", {{92, "<", 1, 1}, {1, "Alt", 1, 2}, {1, "X", 1, 6}, {13, ">", 1, 7}, {89, ">", 1, 8}}},
+        {"a\n  <b", {{1, "a", 1, 1}, {92, "<", 2, 3}, {1, "b", 2, 4}, {89, "b", 2, 5}}},
+        {"/* c */ <b", {{92, "<", 1, 9}, {1, "b", 1, 10}, {89, "b", 1, 11}}},
+    };
+    for (const Case& tc : cases) EXPECT_EQ(all(tc.source), tc.tokens) << tc.source;
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(Lexer, KeyTokenAtLineStartAndReadKeyName) {
+    open("<Alt X> Foo\n<>> Bar\n<<>\n");
+    EXPECT_EQ(take(), (Tok{92, "<", 1, 1}));
+    read_key_name(c);
+    EXPECT_EQ(c.lex.current.code, 92);
+    EXPECT_EQ(c.lex.current.text, "Alt X");
+    EXPECT_EQ(c.lex.current.length, 5);
+    EXPECT_EQ(take(), (Tok{1, "Foo", 1, 9}));
+    // A ">" right after "<" belongs to the name: the ">" key.
+    EXPECT_EQ(take(), (Tok{92, "<", 2, 1}));
+    read_key_name(c);
+    EXPECT_EQ(c.lex.current.text, ">");
+    EXPECT_EQ(take(), (Tok{1, "Bar", 2, 5}));
+    EXPECT_EQ(take(), (Tok{92, "<", 3, 1}));
+    read_key_name(c);
+    EXPECT_EQ(c.lex.current.text, "<");
+    EXPECT_EQ(take().code, 89);
+}
+
+TEST_F(Lexer, EqualsKeyAfterLessEqual) {
+    open("x <=> y");
+    take();
+    EXPECT_EQ(take(), (Tok{15, "<=", 1, 3}));
+    read_key_name(c);
+    EXPECT_EQ(c.lex.current.code, 92);
+    EXPECT_EQ(c.lex.current.text, "=");
+    EXPECT_EQ(take(), (Tok{1, "y", 1, 7}));
+}
+
+TEST_F(Lexer, KeyNotClosed) {
+    open("<Alt X\nFoo");
+    take();
+    EXPECT_THROW(read_key_name(c), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2331  (1,1)      Key not closed\n");
+}
+
+TEST_F(Lexer, KeyNotClosedIsSilentWhileSkipping) {
+    open("<Alt X\nFoo");
+    take();
+    c.lex.skipping = true;
+    read_key_name(c);
+    EXPECT_EQ(c.lex.current.text, "Alt X");
+    EXPECT_EQ(take(), (Tok{1, "Foo", 2, 1}));
+    EXPECT_EQ(console(), "");
+}
+
+TEST_F(Lexer, IdentifiersAreCutTo64Characters) {
+    std::string seventy(70, 'q');
+    std::string other = std::string(64, 'q') + "zzzzzz";
+    open(seventy + " " + other);
+    Tok a = take();
+    Tok b = take();
+    EXPECT_EQ(a.text, std::string(64, 'q'));
+    EXPECT_EQ(c.lex.current.length, 64);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(b.column, 72);
+}
+
+TEST_F(Lexer, NumbersRunTogetherWithLettersAreOneTokenAndInvalid) {
+    open("12z 3rd 7");
+    EXPECT_EQ(take(), (Tok{94, "12", 1, 1}));
+    EXPECT_EQ(c.lex.current.length, 0);
+    EXPECT_EQ(c.lex.current.text, "12z");
+    EXPECT_EQ(take(), (Tok{94, "3", 1, 5}));
+    EXPECT_EQ(take(), (Tok{94, "7", 1, 9}));
+    EXPECT_EQ(console(),
+              "Error   2205  (1,1)      invalid number\n"
+              "Error   2205  (1,5)      invalid number\n");
+    EXPECT_EQ(c.diag.error_count, 2);
+}
+
+TEST_F(Lexer, InvalidNumberIsSilentWhileSkipping) {
+    open("12z");
+    c.lex.skipping = true;
+    EXPECT_EQ(take(), (Tok{94, "12", 1, 1}));
+    EXPECT_EQ(console(), "");
+}
+
+TEST_F(Lexer, UnknownNamedConstantIsError203AndZero) {
+    open("_NOSUCH_ x");
+    EXPECT_EQ(take(), (Tok{94, "0", 1, 1}));
+    EXPECT_EQ(console(), "Error   2203  (1,1)      Unknown keyword '_NOSUCH_'\n");
+    c.lex.reporting = false;
+    out.clear();
+    open_source(c, dir.write("u.s", "_NOSUCH_"));
+    EXPECT_EQ(take().code, 94);
+    EXPECT_EQ(console(), "");
+}
+
+TEST_F(Lexer, InvalidCharacter) {
+    open("a @");
+    take();
+    EXPECT_THROW(take(), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2346  (1,3)      Invalid character '@' (0x40)\n");
+}
+
+TEST_F(Lexer, InvalidCharactersAreTokensWhenNotReported) {
+    for (bool skipping : {true, false}) {
+        Compilation quiet{io};
+        quiet.options.quiet = true;
+        quiet.lex.skipping = skipping;
+        quiet.lex.reporting = skipping;  // skipping alone, or reporting off alone
+        open_source(quiet, dir.write("q.s", "@ ! \x80 x"));
+        std::vector<int> codes;
+        for (int i = 0; i < 5; ++i) codes.push_back(next_token(quiet));
+        EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, 1, 89}));
+    }
+    EXPECT_EQ(console(), "");
+}
+
+TEST_F(Lexer, UnterminatedString) {
+    open("x \"abc\ny");
+    take();
+    EXPECT_THROW(take(), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2330  (1,3)      String not terminated\n");
+}
+
+TEST_F(Lexer, UnterminatedStringAtEndOfFile) {
+    open("'abc");
+    EXPECT_THROW(take(), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2330  (1,1)      String not terminated\n");
+}
+
+TEST_F(Lexer, UnterminatedStringEndsAtTheLineWhileSkipping) {
+    open("\"abc\ny");
+    c.lex.skipping = true;
+    EXPECT_EQ(take(), (Tok{93, "abc", 1, 1}));
+    EXPECT_EQ(take(), (Tok{1, "y", 2, 1}));
+    EXPECT_EQ(console(), "");
+}
+
+TEST_F(Lexer, StringLengthLimit) {
+    std::string full(1024, 's');
+    open("\"" + full + "\" \"" + full + "t\"");
+    Tok a = take();
+    EXPECT_EQ(a.code, 93);
+    EXPECT_EQ(a.text, full);
+    EXPECT_EQ(c.lex.current.length, 1024);
+    EXPECT_THROW(take(), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2330  (1,1028)   String not terminated\n");
+}
+
+TEST_F(Lexer, OverlongStringWhileSkippingIsCutNotEnded) {
+    std::string full(1030, 's');
+    open("\"" + full + "\" x");
+    c.lex.skipping = true;
+    Tok a = take();
+    EXPECT_EQ(a.text, std::string(1024, 's'));
+    EXPECT_EQ(take(), (Tok{1, "x", 1, 1034}));
+}
+
+TEST_F(Lexer, EndOfFileInCommentNamesTheOpeningPosition) {
+    open("a\n  /* abc\n def");
+    take();
+    EXPECT_THROW(take(), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2326  (3,5)      Unexpected end of file in comment started at (2,4)\n");
+}
+
+TEST_F(Lexer, EndOfFileRepeats) {
+    open("x");
+    take();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(take().code, 89);
+}
+
+TEST_F(Lexer, ReadingPastTheEndIsAnIncludeError) {
+    open("x");
+    take();
+    take();
+    EXPECT_THROW(next_char(c), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2347  (1,2)      #include error\n");
+}
+
+TEST_F(Lexer, Replay) {
+    open("s ] t");
+    take();
+    EXPECT_EQ(take(), (Tok{96, "]", 1, 3}));
+    start_replay(c, tok::Colon, ":");
+    EXPECT_EQ(c.lex.current.code, 90);
+    EXPECT_EQ(next_token(c), 94);
+    EXPECT_EQ(c.lex.current.value, 1);
+    EXPECT_EQ(c.lex.current.length, 0);
+    EXPECT_EQ(take(), (Tok{96, "]", 1, 3}));
+    EXPECT_EQ(take(), (Tok{1, "t", 1, 5}));
+}
+
+TEST_F(Lexer, DollarLineAndDirectiveName) {
+    open("$ the rest\n#include x");
+    EXPECT_EQ(take(), (Tok{100, "$", 1, 1}));
+    read_rest_of_line(c);
+    EXPECT_EQ(c.lex.current.code, 100);
+    EXPECT_EQ(c.lex.current.text, "the rest");
+    EXPECT_EQ(c.lex.current.length, 8);
+    EXPECT_EQ(take(), (Tok{102, "#", 2, 1}));
+    scan_word(c, 64);
+    EXPECT_EQ(c.lex.current.text, "include");
+    EXPECT_EQ(take(), (Tok{1, "x", 2, 10}));
+}
+
+TEST_F(Lexer, ReadLineInto) {
+    open("first\r\n\nthird line is long\nx");
+    std::string line;
+    std::vector<std::string> lines;
+    while (c.files.source.ch != kEndOfFileChar) {
+        read_line_into(c, 11, line);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "", "third line", " is long", "x"}));
+}
+
+TEST_F(Lexer, DebugEntryAndFileIndexOfTokens) {
+    open("a");
+    take();
+    EXPECT_EQ(c.lex.current.file, 0);
+    EXPECT_EQ(c.lex.current.debug_entry, 1);
+}
+
+TEST_F(Lexer, ExpectOperations) {
+    struct Case {
+        const char* source;
+        void (*op)(Compilation&);
+        const char* message;
+    } cases[] = {
+        {"x", expect_lparen, "'(' expected"},
+        {"x", expect_rparen, "')' expected"},
+        {"x", expect_lbracket, "'[' expected"},
+        {"x", expect_rbracket, "']' expected"},
+        {"x", expect_comma, "',' expected"},
+        {"x", expect_equal, "'=' expected"},
+        {"x", [](Compilation& k) { expect_token(k, tok::Colon); }, "':' expected"},
+        {"x", [](Compilation& k) { expect_token(k, tok::Dot); }, "'.' expected"},
+        {"1", [](Compilation& k) { expect_identifier(k, "variable"); }, "variable identifier expected"},
+        {"x", [](Compilation& k) { expect_named(k, "'times'", tok::Number); }, "'times' expected"},
+        {"x", [](Compilation& k) { report_expected(k, "String variable"); }, "String variable expected"},
+        {"end", [](Compilation& k) { expect_keyword(k, tok::EndIf); }, "'end' keyword expected"},
+        {"foo", [](Compilation& k) { expect_keyword(k, tok::EndIf); }, "Unknown keyword"},
+    };
+    for (const Case& tc : cases) {
+        Compilation k{io};
+        k.options.quiet = true;
+        open_source(k, dir.write("e.s", tc.source));
+        next_token(k);
+        out.clear();
+        EXPECT_THROW(tc.op(k), ShutdownSignal) << tc.message;
+        flush_console(k);
+        std::string number = std::string(tc.message) == "Unknown keyword" ? "2347" : "2336";
+        EXPECT_EQ(out, "Error   " + number + "  (1,1)      " + tc.message + "\n");
+    }
+}
+
+TEST_F(Lexer, ExpectConsumesTheRequiredToken) {
+    open("( ) [ ] , = : . x endif y");
+    next_token(c);
+    expect_lparen(c);
+    expect_rparen(c);
+    expect_lbracket(c);
+    expect_rbracket(c);
+    expect_comma(c);
+    expect_equal(c);
+    expect_token(c, tok::Colon);
+    expect_token(c, tok::Dot);
+    expect_identifier(c, "variable");
+    expect_keyword(c, tok::EndIf);
+    EXPECT_EQ(c.lex.current.text, "y");
+    EXPECT_EQ(console(), "");
+}
+
+TEST_F(Lexer, BufferRefillsKeepPositions) {
+    // Lines of 10 characters across several 4095-byte blocks.
+    std::string source;
+    for (int i = 0; i < 3000; ++i) source += "abc 12345\n";
+    open(source);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(take(), (Tok{1, "abc", i + 1, 1}));
+        ASSERT_EQ(take(), (Tok{94, "12345", i + 1, 5}));
+    }
+    EXPECT_EQ(take().code, 89);
+}
+
+}  // namespace
+}  // namespace kc32
