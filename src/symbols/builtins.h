@@ -5,23 +5,14 @@
 #include <span>
 #include <string_view>
 
+#include "symbols/symbols.h"
+
 namespace kc32 {
 
 struct Compilation;
 
-// Type codes of results and parameters.
-inline constexpr std::int32_t TYPE_NONE = 0;
-inline constexpr std::int32_t TYPE_TRUTH = 0x11;
-inline constexpr std::int32_t TYPE_INT = 0x12;
-inline constexpr std::int32_t TYPE_CHAR = 0x24;
-inline constexpr std::int32_t TYPE_STRING = 0x28;
-
-// One pair of a parameter list. Pair 0 holds (n, 0); pairs 1 to n hold (type code, passing
-// mode) of each parameter in call order.
-struct ParamPair {
-    std::int32_t type;
-    std::int32_t mode;
-};
+// A one-character string: the result of GetDrive, carried as its character code.
+inline constexpr int kTypeChar = 0x24;
 
 // How a call of a built-in is compiled: the low five bits of `form`.
 enum BuiltinForm : std::uint8_t {
@@ -48,7 +39,7 @@ struct BuiltinCommand {
     std::int16_t opcode;       // instruction number; -1: no instruction after the arguments
     std::uint8_t form;         // BuiltinForm in the low bits, FORM_COUNTED
     std::uint8_t optional;     // how many trailing parameters may be left out
-    const ParamPair* params;   // null when the built-in takes no arguments
+    const ParamPair* params;   // (n, 0) then n (type, mode) pairs; null: no arguments
     const char* hint;          // non-null: no longer supported; the text completes the error
 };
 

@@ -21,8 +21,8 @@ constexpr unsigned char fold_upper(char ch) {
     return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 0x20) : u;
 }
 
-// Name order: byte by byte with a-z mapped to A-Z, a prefix before its extensions.
-constexpr int compare_names(std::string_view a, std::string_view b) {
+// Name order, as the symbol tables use it: byte by byte with a-z mapped to A-Z, a prefix before its extensions.
+constexpr int catalogue_name_order(std::string_view a, std::string_view b) {
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         int d = fold_upper(a[i]) - fold_upper(b[i]);
@@ -68,7 +68,7 @@ constexpr int find_name(const Records& records, const NameIndex& index, std::str
         int middle = (low + high) / 2;
         std::string_view candidate = records[middle].name;
         int d = static_cast<unsigned char>(candidate[0] | 0x20) - first;
-        if (d == 0) d = compare_names(candidate, name);
+        if (d == 0) d = catalogue_name_order(candidate, name);
         if (d == 0) return middle;
         if (d > 0)
             high = middle - 1;

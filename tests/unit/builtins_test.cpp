@@ -7,7 +7,9 @@
 #include <vector>
 #include <cctype>
 
+#include "diagnostics/console.h"
 #include "driver/compilation.h"
+#include "driver/run.h"
 #include "symbols/builtin_table.h"
 #include "symbols/builtins.h"
 #include "symbols/catalogue_index.h"
@@ -33,7 +35,7 @@ TEST(BuiltinCatalogue, SortedByNameWithoutRegardToCase) {
     EXPECT_EQ(BUILTINS.front().name, "AbandonEditor");
     EXPECT_EQ(BUILTINS.back().name, "ZoomWindow");
     for (std::size_t i = 0; i + 1 < BUILTINS.size(); ++i)
-        EXPECT_LT(compare_names(BUILTINS[i].name, BUILTINS[i + 1].name), 0)
+        EXPECT_LT(catalogue_name_order(BUILTINS[i].name, BUILTINS[i + 1].name), 0)
             << BUILTINS[i].name << " / " << BUILTINS[i + 1].name;
     for (const BuiltinCommand& b : BUILTINS) {
         EXPECT_FALSE(b.name.empty());
@@ -41,18 +43,18 @@ TEST(BuiltinCatalogue, SortedByNameWithoutRegardToCase) {
         EXPECT_NE(b.name[0], '_') << b.name;
     }
     // A prefix sorts before its extensions; "+" and digits sort before letters.
-    EXPECT_LT(compare_names("AbandonFile", "AbandonFile+"), 0);
-    EXPECT_LT(compare_names("Find+", "FindFileClose"), 0);
-    EXPECT_LT(compare_names("isAutoLoaded", "isAutoLoaded2"), 0);
+    EXPECT_LT(catalogue_name_order("AbandonFile", "AbandonFile+"), 0);
+    EXPECT_LT(catalogue_name_order("Find+", "FindFileClose"), 0);
+    EXPECT_LT(catalogue_name_order("isAutoLoaded", "isAutoLoaded2"), 0);
 }
 
 TEST(BuiltinCatalogue, CatalogueWideCounts) {
-    EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.result == TYPE_NONE; }), 146);
-    EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.result == TYPE_TRUTH; }), 318);
-    EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.result == TYPE_INT; }), 241);
-    EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.result == TYPE_STRING; }), 77);
-    EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.result == TYPE_CHAR; }), 1);
-    EXPECT_EQ(entry("GetDrive").result, TYPE_CHAR);
+    EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.result == kTypeNone; }), 146);
+    EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.result == kTypeBool; }), 318);
+    EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.result == kTypeInteger; }), 241);
+    EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.result == kTypeString; }), 77);
+    EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.result == kTypeChar; }), 1);
+    EXPECT_EQ(entry("GetDrive").result, kTypeChar);
     EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.optional == 0; }), 632);
     EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return b.internal == 1; }), 65);
     EXPECT_EQ(count_if_builtin([](const BuiltinCommand& b) { return (b.form & FORM_MASK) == FORM_NO_ARGS; }), 64);
@@ -150,7 +152,7 @@ TEST(BuiltinCatalogue, FormsAndParameterLists) {
         if (form >= FORM_QUERY) {
             EXPECT_EQ(b.params, nullptr) << b.name;
         }
-        if (b.result == TYPE_STRING) {
+        if (b.result == kTypeString) {
             EXPECT_GT(b.strlen, 0) << b.name;
         } else {
             EXPECT_EQ(b.strlen, 0) << b.name;
@@ -194,22 +196,22 @@ TEST(BuiltinCatalogue, EntriesGivenInFull) {
         std::vector<ParamPair> params;
     };
     const Full full[] = {
-        {"AbandonFile+", 0, TYPE_TRUTH, 0, 346, 0, 0, {{0x12, 4}}},
-        {"Ask", 0, TYPE_TRUTH, 0, 1058, 0, 1, {{0x28, 8}, {0xC28, 16}, {0x12, 7}}},
-        {"GetBookMarkInfo", 0, TYPE_TRUTH, 0, 378, 0, 0,
+        {"AbandonFile+", 0, kTypeBool, 0, 346, 0, 0, {{0x12, 4}}},
+        {"Ask", 0, kTypeBool, 0, 1058, 0, 1, {{0x28, 8}, {0xC28, 16}, {0x12, 7}}},
+        {"GetBookMarkInfo", 0, kTypeBool, 0, 378, 0, 0,
          {{0x28, 0x4020}, {0xC12, 4}, {0xC12, 4}, {0xC12, 4}, {0xC12, 4}, {0xC12, 4}}},
-        {"GetData", 1, TYPE_STRING, 255, 891, 0, 0, {{0x6000, 3}, {0x12, 4}}},
-        {"HookDisplay", 0, TYPE_NONE, 0, 821, 0, 0,
+        {"GetData", 1, kTypeString, 255, 891, 0, 0, {{0x6000, 3}, {0x12, 4}}},
+        {"HookDisplay", 0, kTypeNone, 0, 821, 0, 0,
          {{0x42, 0x8003}, {0x42, 0x8003}, {0x42, 0x8003}, {0x42, 0x8003}}},
-        {"PopWinOpen", 0, TYPE_TRUTH, 0, 276, 0, 0,
+        {"PopWinOpen", 0, kTypeBool, 0, 276, 0, 0,
          {{0x12, 3}, {0x12, 3}, {0x12, 3}, {0x12, 3}, {0x12, 3}, {0x28, 5}, {0x12, 2}}},
-        {"SetMenuBar", 0, TYPE_INT, 0, 895, 0, 0, {{0x5C12, 3}}},
-        {"StrFind", 0, TYPE_INT, 0, 1135, 0, 3,
+        {"SetMenuBar", 0, kTypeInteger, 0, 895, 0, 0, {{0x5C12, 3}}},
+        {"StrFind", 0, kTypeInteger, 0, 1135, 0, 3,
          {{0x28, 8}, {0x28, 8}, {0x28, 8}, {0x12, 7}, {0xC12, 7}}},
-        {"Str", 0, TYPE_STRING, 32, 780, 0, 1, {{0x12, 4}, {0x12, 3}}},
-        {"CurrChar", 0, TYPE_INT, 0, 278, 1, 0, {}},
-        {"Right", 0, TYPE_TRUTH, 0, 2, 0x40, 0, {}},
-        {"Message", 0, TYPE_NONE, 0, 335, 10, 0, {}},
+        {"Str", 0, kTypeString, 32, 780, 0, 1, {{0x12, 4}, {0x12, 3}}},
+        {"CurrChar", 0, kTypeInteger, 0, 278, 1, 0, {}},
+        {"Right", 0, kTypeBool, 0, 2, 0x40, 0, {}},
+        {"Message", 0, kTypeNone, 0, 335, 10, 0, {}},
     };
     for (const Full& f : full) {
         const BuiltinCommand& b = entry(f.name);
@@ -291,6 +293,27 @@ TEST(FindBuiltin, CurrentTokenAndSystemModeOfTheCompilation) {
     EXPECT_EQ(find_builtin(c, "move"), nullptr);
     c.lex.current.text = "substr";
     EXPECT_EQ(find_builtin_current(c)->opcode, 774);
+}
+
+// A visible built-in name cannot be declared; an internal one only outside system mode.
+TEST(FindBuiltin, ReservesNamesForDeclarations) {
+    std::string captured;
+    Io io;
+    io.capture = &captured;
+    Compilation c(io);
+    c.options.quiet = true;
+    bool existed = false;
+    c.system_mode = false;
+    EXPECT_NE(declare_symbol(c, existed, SourcePos{1, 1, 0}, 0, c.symbols.local, "Move"), nullptr);
+    EXPECT_NE(declare_symbol(c, existed, SourcePos{1, 2, 0}, 0, c.symbols.local, "_Right"), nullptr);
+    EXPECT_THROW(declare_symbol(c, existed, SourcePos{1, 3, 0}, 0, c.symbols.local, "right"), ShutdownSignal);
+    flush_console(c);
+    EXPECT_NE(captured.find("Reserved keyword 'right'"), std::string::npos) << captured;
+
+    Compilation sys(io);
+    sys.options.quiet = true;
+    sys.system_mode = true;
+    EXPECT_THROW(declare_symbol(sys, existed, SourcePos{1, 1, 0}, 0, sys.symbols.local, "MOVE"), ShutdownSignal);
 }
 
 // The index and lookup on a small catalogue of their own, with letters that begin no name.
