@@ -1,8 +1,10 @@
 #include "codegen/disassemble.h"
 
+#include <array>
 #include <cstdio>
 
 #include "codegen/instructions.h"
+#include "symbols/builtins.h"
 
 namespace kc32 {
 
@@ -82,7 +84,35 @@ std::string builtin_text(int number, const DisassemblyOptions& o, std::string& m
     return buf;
 }
 
+// Numbers a call can encode: one byte below the core instructions, or prefix and low byte.
+constexpr int kBuiltinNumbers = (kLastBuiltinPrefix - kBuiltinPrefixBias + 1) * 256;
+
+using BuiltinNameIndex = std::array<std::string_view, kBuiltinNumbers>;
+
+BuiltinNameIndex make_builtin_name_index() {
+    BuiltinNameIndex ordinary{}, any{};
+    for (const BuiltinCommand& b : builtin_catalogue()) {
+        if (b.opcode < 0 || b.opcode >= kBuiltinNumbers) continue;
+        auto n = static_cast<std::size_t>(b.opcode);
+        std::string_view name = b.name;
+        if (!name.empty() && name.back() == '+') name.remove_suffix(1);
+        int form = b.form & FORM_MASK;
+        if (ordinary[n].empty() && b.hint == nullptr && (form == FORM_ORDINARY || form == FORM_NO_ARGS))
+            ordinary[n] = name;
+        if (any[n].empty()) any[n] = name;
+    }
+    for (std::size_t n = 0; n < ordinary.size(); ++n)
+        if (ordinary[n].empty()) ordinary[n] = any[n];
+    return ordinary;
+}
+
 }  // namespace
+
+std::string_view catalogue_builtin_name(int number) {
+    static const BuiltinNameIndex index = make_builtin_name_index();
+    if (number < 0 || number >= kBuiltinNumbers) return {};
+    return index[static_cast<std::size_t>(number)];
+}
 
 int disassemble_one(std::span<const std::uint8_t> image, int offset, const DisassemblyOptions& o, std::string& out) {
     if (offset < 0 || static_cast<std::size_t>(offset) >= image.size()) return 0;

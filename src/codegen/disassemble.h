@@ -12,6 +12,11 @@ namespace kc32 {
 // The catalogue name of built-in command `number`, or an empty view when there is none.
 using BuiltinNameFn = std::string_view (*)(int number);
 
+// The catalogue's name for built-in command `number`: the first record in name order that
+// calls it as an ordinary command (a with-arguments variant shows without its "+"), else the
+// first record of that number, else empty.
+std::string_view catalogue_builtin_name(int number);
+
 struct DisassemblyOptions {
     int base = 0;                          // image address of the first byte
     BuiltinNameFn builtin_name = nullptr;  // without it a call shows as "BUILTIN 0xNN"

@@ -90,5 +90,16 @@ TEST(Disassemble, ReportsTheLengthOfEachInstruction) {
     EXPECT_EQ(disassemble(Bytes{}), "");
 }
 
+TEST(Disassemble, CatalogueNamesBuiltinCalls) {
+    EXPECT_EQ(catalogue_builtin_name(0), "NoOp");        // not the unsupported records sharing 0
+    EXPECT_EQ(catalogue_builtin_name(335), "Message");
+    EXPECT_EQ(catalogue_builtin_name(65), "MarkLine");
+    EXPECT_EQ(catalogue_builtin_name(477), "MarkLine");  // its with-arguments form
+    EXPECT_EQ(catalogue_builtin_name(-1), "");
+    EXPECT_EQ(catalogue_builtin_name(0x600), "");
+    // 335 is 0x14F: prefix 0xF8 and the low byte.
+    EXPECT_EQ(disassemble(Bytes{0xF8, 0x4F}, {0, catalogue_builtin_name}), "0000  F8 4F           Message\n");
+}
+
 }  // namespace
 }  // namespace kc32
