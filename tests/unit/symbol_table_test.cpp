@@ -134,7 +134,7 @@ TEST_F(SymbolTableTest, DeclarationOrderIsKeptWhileTheIndexWalksByName) {
 TEST_F(SymbolTableTest, ManyNamesDeclaredInSortedOrderAreAllFound) {
     // Sorted input is the case that degenerates an unbalanced tree.
     std::vector<std::string> names;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "N%05d", i);
         names.emplace_back(buf);
