@@ -6,6 +6,7 @@
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
 #include "driver/option_symbols.h"
+#include "platform/os_files.h"
 
 namespace kc32 {
 
@@ -18,12 +19,22 @@ void set_name(std::string& name, std::string_view text) { name.assign(text.subst
 
 void remove_quotes(std::string& s) { s.erase(std::remove(s.begin(), s.end(), '"'), s.end()); }
 
+// "-x" is always an option. "/x" is one too, except where it is plainly an absolute path of
+// this platform: a name with a further "/" in it, or one that exists.
+bool is_option(const std::string& arg) {
+    if (arg.empty()) return false;
+    if (arg[0] == '-') return true;
+    if (arg[0] != '/') return false;
+    if (arg.find('/', 1) != std::string::npos) return false;
+    return !os_path_exists(arg);
+}
+
 }  // namespace
 
 CommandMode parse_options(Compilation& c, const std::vector<std::string>& args) {
     Options& o = c.options;
     std::size_t i = 1;
-    for (; i < args.size() && !args[i].empty() && (args[i][0] == '-' || args[i][0] == '/'); ++i) {
+    for (; i < args.size() && is_option(args[i]); ++i) {
         const std::string& arg = args[i];
         char letter = arg.size() > 1 ? arg[1] : '\0';
         if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter + 32);

@@ -45,6 +45,9 @@ bool os_rename(std::string_view from, std::string_view to);
 
 bool os_unlink(std::string_view path);
 
+// Whether anything (file or directory) exists under `path`, taken literally.
+bool os_path_exists(std::string_view path);
+
 // Deletes `path` when it exists. False only when a file is there and could not be deleted.
 bool os_remove_if_present(std::string_view path);
 

@@ -3,15 +3,11 @@
 #include "symbols/symbol_hooks.h"
 
 #include "driver/compilation.h"
+#include "symbols/builtins.h"
 
 namespace kc32 {
 
-// SEAM(catalogue): look `name` up with find_builtin in the command catalogue.
-bool builtin_reserves_name(Compilation& c, std::string_view name) {
-    (void)c;
-    (void)name;
-    return false;
-}
+bool builtin_reserves_name(Compilation& c, std::string_view name) { return find_builtin(c, name) != nullptr; }
 
 // SEAM(fixups): resolve the pending key in s.address to the current image position,
 // except in declaration contexts 4 (key definitions) and 5 (menus).
