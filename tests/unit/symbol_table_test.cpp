@@ -358,6 +358,11 @@ TEST_F(SymbolTableTest, CommandLineDefineWithTrailingGarbageIs205AndKeepsThePref
     EXPECT_EQ(x->value, 12);
 }
 
+TEST_F(SymbolTableTest, CommandLineDefineOfABuiltinNameIsFatal342WithoutPosition) {
+    EXPECT_THROW(define_option_symbol(c, "right=3"), ShutdownSignal);
+    EXPECT_EQ(output(), "Error   2342  (0,0)      Reserved keyword 'right'\n");
+}
+
 TEST_F(SymbolTableTest, LaterCommandLineDefineChangesTheSameSymbol) {
     init_predefined(c);
     define_option_symbol(c, "Mode=2");
