@@ -37,7 +37,7 @@ TEST(Run, RepeatedRunsInOneProcessAreIndependent) {
 }
 
 TEST(Run, ExitCodeFollowsTheWorstDiagnostic) {
-    TempDir dir;
+    testing_support::TempDir dir;
     std::string ok = dir.write("ok.s", "$just a description\n");
     std::string bad = dir.write("bad.s", "$x\n_NOSUCH_\n");
     RunResult r1 = run_args({"kc32", "-q", ok});
