@@ -55,6 +55,7 @@ void compilation_sequence(Compilation& c) {
     complete_name(false, ".map", o.source_name, o.map_name);
 
     compile_declarations(c);
+    close_scope(c, true);
     shutdown(c);
 }
 
