@@ -1,82 +1,76 @@
-// Lexer throughput on a large generated source: every token of the file, as the compiler
-// reads it (file input, character classes, identifiers through the keyword table).
+// Lexer throughput on a generated Kel source of about 10 MB.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "driver/compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
+#include "frontend/tokens.h"
+#include "symbols/keywords.h"
 
 namespace {
 
-// A source of about `bytes` bytes made of typical Kel text.
-std::string make_source(std::size_t bytes) {
-    static const char* const kChunk =
-        "// Moves the cursor to the start of the next word, skipping blanks.\n"
-        "integer proc NextWordStart(integer count, string delimiters)\n"
-        "    integer i = 0, found = FALSE\n"
-        "    string line[255] = \"\"\n"
-        "    /* the loop below runs at most count times */\n"
-        "    while i < count and not found\n"
-        "        if CurrChar() == Asc(' ') or Pos(Chr(CurrChar()), delimiters) <> 0\n"
-        "            found = Right() and (CurrCol() >= 0x10 or i mod 7 == 3)\n"
-        "        elseif CurrLineLen() <= 255h\n"
-        "            line = line + 'word ' + Str(i)\n"
-        "        endif\n"
-        "        i = i + 1\n"
-        "    endwhile\n"
-        "    return (found)\n"
-        "end\n"
-        "\n"
-        "<Alt X> Exit()\n"
-        "keydef Standard\n"
-        "    <Ctrl Q> NextWordStart(_DEFAULT_, \" \\t.,;\")\n"
-        "end\n";
+// A realistic mix: declarations, statements, calls, strings, numbers, comments, named constants.
+std::string make_source(std::size_t target_bytes) {
     std::string s;
-    s.reserve(bytes + 1024);
-    while (s.size() < bytes) s += kChunk;
+    s.reserve(target_bytes + 4096);
+    int n = 0;
+    while (s.size() < target_bytes) {
+        ++n;
+        s += "// procedure number " + std::to_string(n) + "\n";
+        s += "proc Work" + std::to_string(n) + "(integer count, string name, var string result)\n";
+        s += "  integer i, total\n  string buffer[80]\n";
+        s += "  /* sum the first values\n     and build a text */\n";
+        s += "  total = 0\n";
+        s += "  for i = 1 to count by 2\n";
+        s += "    total = total + i * 3 - (i shr 1) mod 7\n";
+        s += "    if total >= 0x7FFF and not isAlpha(name) or i <> 10h\n";
+        s += "      buffer = buffer + \"item \" + str(i) + 'x'\n";
+        s += "    elseif total == 1011b\n      Message(\"done: \", name, _QUIET_)\n";
+        s += "    endif\n  endfor\n";
+        s += "  result = SubStr(buffer, 1, length(buffer)) + name[1..3]\n";
+        s += "end Work" + std::to_string(n) + "\n\n";
+    }
     return s;
 }
 
-struct Fixture {
-    std::string dir;
-    std::string path;
-    std::size_t size = 0;
+const std::string& source_path() {
+    static std::string path = [] {
+        std::string p = "/tmp/kc32-lexer-bench-" + std::to_string(::getpid()) + ".s";
+        std::string text = make_source(10u * 1024 * 1024);
+        FILE* f = std::fopen(p.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return p;
+    }();
+    return path;
+}
 
-    Fixture() {
-        char templ[] = "/tmp/kc32-bench-XXXXXX";
-        dir = ::mkdtemp(templ);
-        path = dir + "/big.s";
-        std::string text = make_source(16u << 20);
-        size = text.size();
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    ~Fixture() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
-
-void BM_LexWholeFile(benchmark::State& state) {
-    static Fixture fixture;
-    std::string out;
-    kc32::Io io;
-    io.capture = &out;
-    std::size_t tokens = 0;
+void BM_Lexer(benchmark::State& state) {
+    const std::string& path = source_path();
+    std::size_t bytes = 0;
+    long tokens = 0;
     for (auto _ : state) {
+        std::string out;
+        kc32::Io io;
+        io.capture = &out;
         kc32::Compilation c(io);
         c.options.quiet = true;
-        kc32::open_source(c, fixture.path);
-        while (kc32::next_token(c) != 89) ++tokens;
+        kc32::init_keywords(c);
+        kc32::open_source(c, path);
+        while (kc32::next_token(c) != kc32::tok::EndOfFile) ++tokens;
+        bytes += static_cast<std::size_t>(c.files.source.column) * 0;  // keep the loop observable
+        FILE* f = std::fopen(path.c_str(), "rb");
+        std::fseek(f, 0, SEEK_END);
+        bytes += static_cast<std::size_t>(std::ftell(f));
+        std::fclose(f);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fixture.size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LexWholeFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Lexer)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kc32 {
 
@@ -34,5 +35,10 @@ struct Options {
     std::string editor_name;   // EditorName
     std::string pass_through;  // PassThroughOptions: " -d..." per define
 };
+
+struct Compilation;
+
+// Reads the command line into c.options; -d defines go into the global symbol table.
+CommandMode parse_options(Compilation& c, const std::vector<std::string>& args);
 
 }  // namespace kc32

@@ -1,22 +1,124 @@
 #include "driver/run.h"
 
+#include <new>
+
+#include "diagnostics/console.h"
+#include "diagnostics/report.h"
 #include "driver/compilation.h"
+#include "driver/declarations.h"
+#include "driver/options.h"
+#include "driver/usage.h"
+#include "frontend/files.h"
+#include "frontend/source.h"
+#include "driver/option_symbols.h"
+#include "platform/os_files.h"
+#include "symbols/keywords.h"
+#include "symbols/symbols.h"
 
 namespace kc32 {
 
+namespace {
+
+// Preloads the names every program knows, builds the catalogue indices and the keyword table.
+void start_up(Compilation& c) {
+    init_predefined(c);
+    init_keywords(c);
+    if (!c.io.stdout_is_char_device) c.options.no_prompt = true;
+}
+
+bool has_extension(std::string_view name) {
+    std::size_t slash = name.find_last_of("/\\");
+    std::size_t dot = name.find_last_of('.');
+    return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+}
+
+// The source name gets its default extension when it has none, then the usual completion.
+void complete_source_name(Compilation& c) {
+    Options& o = c.options;
+    std::string_view ext = (o.burn_in || o.separate) ? ".ui" : o.system_all ? ".si" : ".s";
+    if (!has_extension(o.source_name)) o.source_name.append(ext);
+    complete_name(false, ext, "", o.source_name);
+}
+
+void compilation_sequence(Compilation& c) {
+    Options& o = c.options;
+    if ((o.burn_in || o.separate) && c.symbols.ui_macro) c.symbols.ui_macro->value = 1;
+
+    complete_source_name(c);
+    c.driver.source_handle = open_source(c, o.source_name);
+    c.driver.source_opened = true;
+    print_line_after_pending(c, "");
+    show_file(c, 0);
+
+    complete_name(true, o.bound_output ? ".c" : ".mac", o.source_name, o.macro_name);
+    if (o.bound_output) complete_name(true, ".h", o.source_name, o.header_name);
+    complete_name(false, ".map", o.source_name, o.map_name);
+
+    compile_declarations(c);
+    shutdown(c);
+}
+
+// After errors no compiled macro file of this name may remain from an earlier run.
+void remove_outdated_macro(Compilation& c) {
+    const std::string& name = c.options.macro_name;
+    if (!os_remove_if_present(name)) report_msg_general(c, Msg::ErrorErasingFile, {name});
+}
+
+}  // namespace
+
 [[noreturn]] void shutdown(Compilation& c) {
-    c.driver.shutdown_started = true;
+    DriverState& d = c.driver;
+    if (!d.shutdown_started) {
+        d.shutdown_started = true;
+        close_all_files(c);
+        if (!d.macro_opened && d.source_opened && !c.options.burn_in && c.diag.highest_severity == 2 &&
+            !c.options.macro_name.empty())
+            remove_outdated_macro(c);
+        if (c.console.line_break_pending) {
+            c.console.line_break_pending = false;
+            print_newline(c);
+        }
+        flush_console(c);
+    }
     throw ShutdownSignal{c.diag.highest_severity};
 }
 
+namespace {
+
+void run_phases(Compilation& c, const std::vector<std::string>& args) {
+        start_up(c);
+        switch (parse_options(c, args)) {
+            case kInteractive:
+            case kCompileMany:
+                // Interactive mode and many-file runs come with their own dialogue; until
+                // then these modes end the run quietly.
+                shutdown(c);
+            case kShowUsage:
+                print_text(c, kUsageText);
+                if (c.diag.highest_severity == 0) c.diag.highest_severity = 2;
+                shutdown(c);
+            case kCompileOne:
+                compilation_sequence(c);
+        }
+        shutdown(c);
+}
+
+}  // namespace
+
 int run(const std::vector<std::string>& args, Io& io) {
-    (void)args;
     Compilation c(io);
     try {
-        shutdown(c);
+        try {
+            run_phases(c, args);
+        } catch (const std::bad_alloc&) {
+            report_out_of_memory(c);
+        }
     } catch (const ShutdownSignal& s) {
+        flush_console(c);
         return s.exit_code;
     }
+    flush_console(c);
+    return c.diag.highest_severity;
 }
 
 }  // namespace kc32

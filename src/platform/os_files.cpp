@@ -130,4 +130,15 @@ bool os_unlink(std::string_view path) {
     return ::unlink(native.c_str()) == 0;
 }
 
+bool os_path_exists(std::string_view path) {
+    struct stat st;
+    return ::stat(std::string(path).c_str(), &st) == 0;
+}
+
+bool os_remove_if_present(std::string_view path) {
+    std::string native = os_path(path);
+    if (::unlink(native.c_str()) == 0) return true;
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
 }  // namespace kc32

@@ -45,6 +45,12 @@ bool os_rename(std::string_view from, std::string_view to);
 
 bool os_unlink(std::string_view path);
 
+// Whether anything (file or directory) exists under `path`, taken literally.
+bool os_path_exists(std::string_view path);
+
+// Deletes `path` when it exists. False only when a file is there and could not be deleted.
+bool os_remove_if_present(std::string_view path);
+
 // The path as this platform opens it: separators converted, trailing dots dropped, and
 // components found without regard to case when they do not exist as written.
 std::string os_path(std::string_view path);

@@ -8,9 +8,6 @@ namespace kc32 {
 
 namespace {
 
-constexpr int TOKEN_IDENTIFIER = 1;
-constexpr int TOKEN_NUMBER = 94;
-
 // No constant name is longer than its 8-bit length field allows.
 constexpr std::size_t kMaxConstantName = 255;
 
@@ -71,14 +68,14 @@ int classify_word(Compilation& c) {
             if (c.lex.reporting) report_msg_here(c, Msg::UnknownKeyword, {word});
             t.value = 0;
         }
-        return TOKEN_NUMBER;
+        return tok::Number;
     }
     std::int32_t code = hash_get_integer(keyword_table(c), word.c_str());
-    return code != 0 ? code : TOKEN_IDENTIFIER;
+    return code != 0 ? code : tok::Identifier;
 }
 
 void add_defined(Compilation& c) {
-    std::int32_t code = TOKEN_DEFINED;
+    std::int32_t code = tok::Defined;
     hash_insert(keyword_table(c), &code, DATUM_INTEGER, "defined", DATUM_STRING);
 }
 

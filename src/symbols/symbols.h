@@ -1,11 +1,173 @@
-// Symbols and symbol tables: declared names, found without regard to case.
+// Symbols and symbol tables: every name a program declares, found without regard to case,
+// kept in declaration order for the end-of-scope report.
 #pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics/report.h"
 
 namespace kc32 {
 
 struct Compilation;
 
-struct Symbols {
+// What a Symbol names. The numbers also index the section words of the map file.
+enum SymbolKind : int {
+    kKindNone = 0,
+    kKindLabel = 1,
+    kKindProcedure = 2,
+    kKindKeyDef = 5,
+    kKindCmdMap = 6,
+    kKindMenu = 7,
+    kKindHelp = 8,
+    kKindData = 9,
+    kKindVariable = 10,  // variable or named constant
 };
+
+// Value types met by the symbol table (the declaration compiler adds the rest).
+inline constexpr int kTypeNone = 0;
+inline constexpr int kTypeBool = 0x11;     // an integer that holds 0 or 1
+inline constexpr int kTypeInteger = 0x12;
+inline constexpr int kTypeString = 0x28;
+inline constexpr int kTypeRecord = 0x100;  // register record
+inline constexpr int kTypeClassMask = 0x30;  // 0x10 integer-like, 0x20 string-like
+
+// Symbol flag bits.
+inline constexpr int SYM_CONSTANT = 0x01;
+inline constexpr int SYM_REFERENCED = 0x02;
+inline constexpr int SYM_VALUED = 0x04;
+inline constexpr int SYM_PLACED = 0x08;
+inline constexpr int SYM_DEFINED = 0x10;
+inline constexpr int SYM_PROTECTED = 0x20;
+inline constexpr int SYM_PUBLIC = 0x40;
+inline constexpr int SYM_EXTERNAL = 0x80;
+inline constexpr int SYM_CCALL = 0x100;
+// Everything a named constant carries from its declaration on.
+inline constexpr int kConstantFlags = SYM_CONSTANT | SYM_REFERENCED | SYM_VALUED | SYM_PLACED | SYM_DEFINED;
+
+// Creation flags of declare_symbol and declare_current.
+inline constexpr int kDeclareGlobal = 1;  // global storage; declare_current: the global table
+inline constexpr int kDeclareQuiet = 2;   // an existing name is no error
+
+// One (type code, passing mode) pair of a parameter list; pair 0 holds (count, 0).
+struct ParamPair {
+    std::int32_t type = 0;
+    std::int32_t mode = 0;
+    bool operator==(const ParamPair&) const = default;
+};
+// A procedure's parameter list; empty when it has no parameters.
+using ParamDescriptorList = std::vector<ParamPair>;
+
+struct SymbolTable;
+
+struct Symbol {
+    int kind = kKindNone;     // SymbolKind
+    int type = kTypeNone;     // TypeCode; a procedure's return type
+    int global = 0;           // 1: global storage
+    int flags = 0;            // SYM_ bits
+    int srcpos = 0;           // debugger source-file number when the name was read
+    int serial = 0;           // debugger serial of a procedure
+    int end = 0;              // image position of a procedure's last byte
+    int address = -1;         // image position, frame offset, or pending key while unplaced
+    int blob = 0;             // start of a binary block's code
+    int size = 0;             // parameter area, maximum string length, element size, 40
+    int count = 0;            // elements of an integer array; -1 while open
+    std::int32_t value = 0;   // a named constant's value
+    Symbol* parent = nullptr; // the register record of a member
+    int file = 0;             // declaration position
+    int line = 0;
+    int column = 0;
+    std::string name;         // as first written; never changed (the table's index views it)
+
+    // What the other kinds keep where a named constant keeps its value.
+    std::string text;                      // a string constant's text
+    ParamDescriptorList params;            // a procedure's parameters
+    std::unique_ptr<SymbolTable> members;  // a register record's members
+};
+
+// Case-insensitive name order: a-z mapped to A-Z, byte by byte, a prefix first.
+int compare_names(std::string_view a, std::string_view b);
+bool names_equal(std::string_view a, std::string_view b);
+
+struct NameLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return compare_names(a, b) < 0; }
+};
+
+// A table owns its Symbols. `by_name` is the search structure (balanced, so names declared
+// in sorted order cost no more than any others) and walks in name order; `in_order` keeps
+// declaration order. The keys view the names held by the Symbols themselves.
+struct SymbolTable {
+    std::map<std::string_view, Symbol*, NameLess> by_name;
+    std::vector<std::unique_ptr<Symbol>> in_order;
+
+    bool empty() const { return in_order.empty(); }
+    Symbol* first() const { return in_order.empty() ? nullptr : in_order.front().get(); }
+    Symbol* last() const { return in_order.empty() ? nullptr : in_order.back().get(); }
+};
+
+struct Symbols {
+    SymbolTable global;              // lives for the whole compilation
+    SymbolTable local;               // the body being compiled; emptied when its scope closes
+    bool reference_marking = true;   // lookups mark what they find as referenced
+    bool reading_forward = false;    // a forward declaration is being read
+    bool reading_public = false;     // a public or protected declaration is being read
+
+    // Remembered at start-up.
+    Symbol* main = nullptr;
+    Symbol* when_loaded = nullptr;
+    Symbol* when_purged = nullptr;
+    Symbol* main_menu = nullptr;
+    Symbol* ui_macro = nullptr;      // _UI_MACRO_, set to 1 for a user-interface build
+};
+
+// Returns the Symbol of `name` in `table`, making it when absent; `existed` tells which.
+// A visible built-in name is error 342; an existing name is error 327 unless kDeclareQuiet.
+Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_flags, SymbolTable& table,
+                       std::string_view name);
+
+// Declares the current token (which must be an identifier) in the global table when
+// kDeclareGlobal is set, else in the local table. Does not advance.
+Symbol* declare_current(Compilation& c, int create_flags);
+
+// Declares or completes a procedure, menu, key definition, command map, help or data
+// section named by the current token, then advances past the name.
+Symbol* declare_global_object(Compilation& c, int type, int kind);
+Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed);
+
+// Error 342 unless the current token is an identifier.
+void check_not_keyword(Compilation& c);
+
+// The Symbol of `name` in `table`, or null; marks it referenced while marking is on.
+Symbol* find_symbol(Compilation& c, SymbolTable& table, std::string_view name);
+// The local table first, then the global one.
+Symbol* lookup_symbol(Compilation& c, std::string_view name);
+// Looks up the current token; with `members` a register record is followed by "." and a
+// member name, and the member is returned with the member name as the current token.
+Symbol* lookup_qualified(Compilation& c, bool members);
+
+// The name with its parent chain, outermost first, joined by "." (record.member).
+std::string qualified_name(const Symbol& s);
+
+// Reports the unused and undefined names of the global or the local scope in declaration
+// order; empties the local table.
+void close_scope(Compilation& c, bool global_scope);
+
+// Word lists matched against the current token's text without regard to case.
+int word_index(const Compilation& c, std::span<const std::string_view> words);
+int expect_word_from(Compilation& c, std::span<const std::string_view> words);
+bool accept_word(Compilation& c, std::string_view word);
+
+// The colour expression, entered on `color`: color([blink][intense][bright] fg [on bg]).
+int compile_color(Compilation& c);
+
+// Start-up: the predefined constants and the special names Main, WhenLoaded, WhenPurged
+// and MainMenu in the global table.
+void init_predefined(Compilation& c);
 
 }  // namespace kc32

@@ -1,0 +1,58 @@
+#include "driver/declarations.h"
+
+#include "diagnostics/console.h"
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
+
+namespace kc32 {
+
+namespace {
+
+// The first dollar line is kept in a buffer of this many bytes; a longer one is cut.
+constexpr std::size_t kDollarTextLimit = 256;
+
+// Slot 1 holds the main source; a higher top slot is an included file still being read.
+bool include_active(const Compilation& c) { return c.files.top > 1; }
+
+}  // namespace
+
+void compile_dollar_line(Compilation& c) {
+    read_rest_of_line(c);
+    const Token& t = c.lex.current;
+    std::string_view text(t.text.data(), static_cast<std::size_t>(t.length));
+    DriverState& d = c.driver;
+    if (!d.have_dollar_text) {
+        d.have_dollar_text = true;
+        d.dollar_text.assign(text.substr(0, kDollarTextLimit));
+    } else {
+        auto n = static_cast<std::uint16_t>(text.size());
+        d.dollar_list.push_back(static_cast<char>(n & 0xFF));
+        d.dollar_list.push_back(static_cast<char>(n >> 8));
+        d.dollar_list.append(text);
+    }
+    next_token(c);
+}
+
+void compile_declarations(Compilation& c) {
+    c.console.line_break_pending = true;
+    next_token(c);
+    print_after_pending(c, "Compiling...");
+    c.console.line_break_pending = true;
+    do {
+        switch (c.lex.current.code) {
+            case tok::Dollar:
+                compile_dollar_line(c);
+                break;
+            default:
+                // Declarations whose compilers are not part of this build yet, and anything
+                // else that cannot start a declaration.
+                report_unexpected_token(c);
+                break;
+        }
+    } while (include_active(c) || c.lex.current.code != tok::EndOfFile);
+}
+
+}  // namespace kc32

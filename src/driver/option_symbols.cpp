@@ -1,0 +1,39 @@
+#include "driver/option_symbols.h"
+
+#include "driver/compilation.h"
+#include "frontend/numbers.h"
+#include "symbols/symbols.h"
+
+namespace kc32 {
+
+namespace {
+
+// Longer names are cut to this many characters.
+constexpr std::size_t kOptionNameLimit = 65;
+
+}  // namespace
+
+void define_option_symbol(Compilation& c, std::string_view text) {
+    c.options.pass_through += " -d";
+    c.options.pass_through += text;
+
+    std::size_t equals = text.find('=');
+    std::string_view name = text.substr(0, equals).substr(0, kOptionNameLimit);
+    std::int32_t value = 1;
+    if (equals != std::string_view::npos) {
+        std::string_view digits = text.substr(equals + 1);
+        ConvertedNumber n = convert_number(0, digits);
+        if (static_cast<std::size_t>(n.used) < digits.size()) report_msg_general(c, Msg::InvalidNumber);
+        value = n.value;
+    }
+
+    bool existed = false;
+    Symbol* s = declare_symbol(c, existed, SourcePos{-1, -1, -1}, kDeclareGlobal | kDeclareQuiet,
+                               c.symbols.global, name);
+    s->kind = kKindVariable;
+    s->type = kTypeInteger;
+    s->flags = kConstantFlags;
+    s->value = value;
+}
+
+}  // namespace kc32

@@ -1,0 +1,81 @@
+// The name index of a constant catalogue sorted by name: where each initial letter's range
+// begins, and the lookup by name within that range. Shared by the built-in commands and the
+// configuration variables; records only need a `name` member.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kc32 {
+
+// start[k] is the number of the first record whose name begins with letter 'a' + k (in either
+// case); start[26] is the record count. A letter that begins no name gets the start of the next
+// letter, so its range is empty.
+struct NameIndex {
+    std::array<std::uint16_t, 27> start{};
+};
+
+constexpr unsigned char fold_upper(char ch) {
+    auto u = static_cast<unsigned char>(ch);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 0x20) : u;
+}
+
+// Name order, as the symbol tables use it: byte by byte with a-z mapped to A-Z, a prefix before its extensions.
+constexpr int catalogue_name_order(std::string_view a, std::string_view b) {
+    std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        int d = fold_upper(a[i]) - fold_upper(b[i]);
+        if (d != 0) return d;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+// The letter slot (0 for a to 25 for z) of a name's first character, or -1.
+constexpr int letter_slot(std::string_view name) {
+    if (name.empty()) return -1;
+    auto u = static_cast<unsigned char>(name[0] | 0x20);
+    return (u >= 'a' && u <= 'z') ? u - 'a' : -1;
+}
+
+// Walks the sorted records once, letter by letter. Records whose first character is no letter
+// would be skipped by the walk; the catalogues hold none (their unit tests check it).
+template <class Records>
+constexpr NameIndex build_name_index(const Records& records) {
+    NameIndex index;
+    std::size_t counter = 0;
+    for (int letter = 0; letter < 26; ++letter) {
+        index.start[letter] = static_cast<std::uint16_t>(counter);
+        while (counter < records.size() && letter_slot(records[counter].name) == letter) ++counter;
+    }
+    index.start[26] = static_cast<std::uint16_t>(counter);
+    return index;
+}
+
+// The number of the record named `name` (without regard to case), or -1. A name beginning
+// with "_" never names a record, nor does one ending in "+": those records are the
+// with-arguments variants of the record before them and are reached only from it.
+template <class Records>
+constexpr int find_name(const Records& records, const NameIndex& index, std::string_view name) {
+    if (name.empty() || name[0] == '_' || name.back() == '+') return -1;
+    int slot = letter_slot(name);
+    if (slot < 0) return -1;
+    int low = index.start[slot];
+    int high = index.start[slot + 1] - 1;
+    auto first = static_cast<unsigned char>(name[0] | 0x20);
+    while (low <= high) {
+        int middle = (low + high) / 2;
+        std::string_view candidate = records[middle].name;
+        int d = static_cast<unsigned char>(candidate[0] | 0x20) - first;
+        if (d == 0) d = catalogue_name_order(candidate, name);
+        if (d == 0) return middle;
+        if (d > 0)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return -1;
+}
+
+}  // namespace kc32

@@ -1,0 +1,40 @@
+// Procedures, menus, key definitions, command maps, help and data sections: global
+// objects that may be declared ahead (forward) and completed later by their definition.
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
+#include "symbols/symbol_hooks.h"
+#include "symbols/symbols.h"
+
+namespace kc32 {
+
+Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed) {
+    SourcePos pos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
+    check_not_keyword(c);
+    Symbol* s = declare_symbol(c, existed, pos, kDeclareGlobal | kDeclareQuiet, c.symbols.global,
+                               c.lex.current.text);
+    if (existed) {
+        if (s->kind != kind || s->type != type)
+            report_msg_at(c, pos, Msg::ErrorInRedeclarationOf, {c.lex.current.text});
+        if (!c.symbols.reading_forward) {
+            if (s->flags & (SYM_PLACED | SYM_DEFINED))
+                report_msg_at(c, pos, Msg::DuplicateIdentifier, {c.lex.current.text});
+            resolve_object_references(c, *s);
+            s->file = pos.file;
+            s->line = pos.line;
+            s->column = pos.column;
+        }
+    } else {
+        s->kind = kind;
+        s->type = type;
+        s->flags = c.symbols.reading_public ? SYM_PUBLIC : 0;
+    }
+    next_token(c);
+    return s;
+}
+
+Symbol* declare_global_object(Compilation& c, int type, int kind) {
+    bool existed = false;
+    return declare_global_object(c, type, kind, existed);
+}
+
+}  // namespace kc32

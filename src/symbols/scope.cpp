@@ -1,0 +1,56 @@
+// Closing a scope: names declared but never used or never defined are reported in
+// declaration order, each register record's members right after the record.
+#include "driver/compilation.h"
+#include "symbols/symbol_hooks.h"
+#include "symbols/symbols.h"
+
+namespace kc32 {
+
+namespace {
+
+// The end-of-scope message of one Symbol, if it deserves one.
+void report_unused(Compilation& c, const Symbol& s) {
+    if (s.flags & SYM_CONSTANT) return;
+    // The parameters of a forward heading are closed while it is read and say nothing.
+    if (c.symbols.reading_forward) return;
+    bool referenced = s.flags & SYM_REFERENCED;
+    bool defined = s.flags & SYM_DEFINED;
+    Msg id;
+    if (referenced && !defined)
+        id = Msg::DeclaredButNotDefined;
+    else if (!referenced && defined && s.kind == kKindVariable)
+        id = Msg::AssignedButNeverUsed;
+    else if (!referenced)
+        id = Msg::DeclaredButNeverUsed;
+    else
+        return;
+    report_msg_at(c, SourcePos{s.column, s.line, s.file}, id, {qualified_name(s)});
+}
+
+// The message and the debugger record of one Symbol.
+void close_symbol(Compilation& c, const Symbol& s, bool global_scope) {
+    report_unused(c, s);
+    if (c.options.debug_info && s.kind == kKindVariable && !(s.flags & SYM_CONSTANT) && s.type != kTypeRecord)
+        debug_scope_variable(c, s, global_scope);
+}
+
+}  // namespace
+
+void close_scope(Compilation& c, bool global_scope) {
+    SymbolTable& table = global_scope ? c.symbols.global : c.symbols.local;
+    for (const auto& owned : table.in_order) {
+        const Symbol& s = *owned;
+        close_symbol(c, s, global_scope);
+        if (s.type == kTypeRecord && s.members) {
+            for (const auto& member : s.members->in_order) close_symbol(c, *member, global_scope);
+        }
+    }
+    if (global_scope) {
+        global_scope_closed(c);
+    } else {
+        table.by_name.clear();
+        table.in_order.clear();
+    }
+}
+
+}  // namespace kc32

@@ -1,0 +1,30 @@
+// The hand-over points of the symbol table. Until the owning stage lands, each does the
+// part that needs nothing from that stage; see symbol_hooks.h for what belongs here.
+#include "symbols/symbol_hooks.h"
+
+#include "driver/compilation.h"
+#include "symbols/builtins.h"
+
+namespace kc32 {
+
+bool builtin_reserves_name(Compilation& c, std::string_view name) { return find_builtin(c, name) != nullptr; }
+
+// SEAM(fixups): resolve the pending key in s.address to the current image position,
+// except in declaration contexts 4 (key definitions) and 5 (menus).
+void resolve_object_references(Compilation& c, Symbol& s) {
+    (void)c;
+    (void)s;
+}
+
+// SEAM(debugger information): debug_add_variable(c, s, global_scope ? 0 : serial).
+void debug_scope_variable(Compilation& c, const Symbol& s, bool global_scope) {
+    (void)c;
+    (void)s;
+    (void)global_scope;
+}
+
+// SEAM(publics area, debugger information): final size and count of the publics area;
+// the closing record of the debugger variables when -v is on.
+void global_scope_closed(Compilation& c) { (void)c; }
+
+}  // namespace kc32

@@ -1,0 +1,99 @@
+// Declaring and finding names in the global, local and member tables.
+#include <algorithm>
+
+#include "driver/compilation.h"
+#include "frontend/tokens.h"
+#include "symbols/symbol_hooks.h"
+#include "symbols/symbols.h"
+
+namespace kc32 {
+
+namespace {
+
+unsigned char upper(char ch) {
+    auto u = static_cast<unsigned char>(ch);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 32) : u;
+}
+
+SourcePos current_pos(const Compilation& c) {
+    return {c.lex.current.column, c.lex.current.line, c.lex.current.file};
+}
+
+}  // namespace
+
+int compare_names(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = upper(a[i]), y = upper(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool names_equal(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && compare_names(a, b) == 0;
+}
+
+Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_flags, SymbolTable& table,
+                       std::string_view name) {
+    if (builtin_reserves_name(c, name)) report_msg_at(c, pos, Msg::ReservedKeyword, {name});
+
+    existed = false;
+    auto found = table.by_name.find(name);
+    if (found != table.by_name.end()) {
+        existed = true;
+        if (!(create_flags & kDeclareQuiet)) report_msg_at(c, pos, Msg::DuplicateIdentifier, {name});
+        return found->second;
+    }
+
+    auto owned = std::make_unique<Symbol>();
+    Symbol* s = owned.get();
+    s->address = -1;
+    s->file = pos.file;
+    s->line = pos.line;
+    s->column = pos.column;
+    s->global = create_flags & kDeclareGlobal;
+    s->srcpos = c.lex.current.debug_entry;
+    s->name.assign(name);
+    table.in_order.push_back(std::move(owned));
+    table.by_name.emplace(std::string_view(s->name), s);
+    return s;
+}
+
+void check_not_keyword(Compilation& c) {
+    if (c.lex.current.code != tok::Identifier)
+        report_msg_here(c, Msg::ReservedKeyword, {c.lex.current.text});
+}
+
+Symbol* declare_current(Compilation& c, int create_flags) {
+    check_not_keyword(c);
+    bool existed = false;
+    SymbolTable& table = (create_flags & kDeclareGlobal) ? c.symbols.global : c.symbols.local;
+    return declare_symbol(c, existed, current_pos(c), create_flags, table, c.lex.current.text);
+}
+
+Symbol* find_symbol(Compilation& c, SymbolTable& table, std::string_view name) {
+    auto found = table.by_name.find(name);
+    if (found == table.by_name.end()) return nullptr;
+    if (c.symbols.reference_marking) found->second->flags |= SYM_REFERENCED;
+    return found->second;
+}
+
+Symbol* lookup_symbol(Compilation& c, std::string_view name) {
+    if (Symbol* s = find_symbol(c, c.symbols.local, name)) return s;
+    return find_symbol(c, c.symbols.global, name);
+}
+
+std::string qualified_name(const Symbol& s) {
+    std::vector<const Symbol*> chain;
+    for (const Symbol* p = &s; p != nullptr; p = p->parent) chain.push_back(p);
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin()) out += '.';
+        out += (*it)->name;
+    }
+    return out;
+}
+
+}  // namespace kc32
