@@ -230,7 +230,8 @@ int next_token(Compilation& c) {
         t.code = tok::Number;
         t.value = 1;
         t.length = 0;
-        t.text.assign("1");
+        t.text.clear();
+        t.text.push_back('1');
         lx.replay_count = 1;
     } else if (lx.replay_count == 1) {
         t = lx.saved;
