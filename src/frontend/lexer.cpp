@@ -7,6 +7,7 @@
 #include "frontend/source.h"
 #include "platform/paths.h"
 #include "symbols/keywords.h"
+#include "symbols/symbols.h"
 
 namespace kc32 {
 
@@ -407,6 +408,12 @@ void expect_keyword(Compilation& c, int code) {
     } else {
         report_msg_here(c, Msg::UnknownKeywordInternal);
     }
+}
+
+Symbol* expect_symbol_of_kind(Compilation& c, std::string_view name, int kind) {
+    Symbol* s = lookup_qualified(c, true);
+    if (s == nullptr || s->kind != kind) report_msg_here(c, Msg::TypeExpected, {name});
+    return s;
 }
 
 }  // namespace kc32
