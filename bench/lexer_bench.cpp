@@ -62,7 +62,6 @@ void BM_Lexer(benchmark::State& state) {
         kc32::init_keywords(c);
         kc32::open_source(c, path);
         while (kc32::next_token(c) != kc32::tok::EndOfFile) ++tokens;
-        bytes += static_cast<std::size_t>(c.files.source.column) * 0;  // keep the loop observable
         FILE* f = std::fopen(path.c_str(), "rb");
         std::fseek(f, 0, SEEK_END);
         bytes += static_cast<std::size_t>(std::ftell(f));

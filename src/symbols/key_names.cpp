@@ -1,6 +1,11 @@
 #include "symbols/key_names.h"
 
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
 #include "frontend/numbers.h"
+#include "frontend/tokens.h"
+#include "symbols/symbols.h"
 
 namespace kc32 {
 
@@ -309,6 +314,66 @@ int key_name(KeyCode key, std::string& name) {
     }
     name = "0x" + number_to_text(key, 16);
     return 0;
+}
+
+int compile_key(Compilation& c, KeyCode& key) {
+    const std::string text = c.lex.current.text;
+    int flags = key_from_text(text, key);
+    if (flags & KEYTEXT_ERROR) {
+        // A named constant may stand for a key: <MyKey> with "constant MyKey = 0x1070".
+        if (const Symbol* s = lookup_symbol(c, text);
+            s != nullptr && s->kind == kKindVariable && (s->flags & SYM_CONSTANT)) {
+            key = static_cast<KeyCode>(s->value);
+            return 1;
+        }
+        if (flags & KEYTEXT_WORD) {
+            if (flags & KEYTEXT_MODIFIER) {
+                std::size_t start = static_cast<std::size_t>(flags & 0xFF);
+                std::size_t end = text.find_first_of(" \t", start);
+                std::string_view word = std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
+                report_msg_here(c, Msg::UnknownKeyIn, {word, text});
+            } else {
+                report_msg_here(c, Msg::UnknownKey, {text});
+            }
+            next_token(c);
+        }
+        return 0;
+    }
+    if (flags & KEYTEXT_NUMBER) {
+        std::string name;
+        if (key_name(key, name) == 1) report_msg_here(c, Msg::YavKeyName, {text, name});
+    }
+    return 1;
+}
+
+namespace {
+
+bool starts_another_key(const Compilation& c, int line) {
+    const Token& t = c.lex.current;
+    return t.line == line && (t.code == tok::Less || t.code == tok::LessEqual);
+}
+
+// Reads one key token's text and converts it; advances past it on success.
+int read_one_key(Compilation& c, KeyCode& key) {
+    read_key_name(c);
+    if (compile_key(c, key) == 0) return 0;
+    next_token(c);
+    return 1;
+}
+
+}  // namespace
+
+int parse_keys(Compilation& c, std::array<KeyCode, 2>& keys) {
+    keys = {0, 0};
+    const int line = c.lex.current.line;
+    if (read_one_key(c, keys[0]) == 0) return 0;
+    if (!starts_another_key(c, line)) return 1;
+    if (read_one_key(c, keys[1]) == 0) return 0;
+    if (starts_another_key(c, line)) {
+        report_msg_here(c, Msg::TooManyKeysInDefinition);
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace kc32

@@ -4,6 +4,13 @@
 
 #include <string>
 
+#include "diagnostics/console.h"
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
+#include "frontend/source.h"
+#include "symbols/symbols.h"
+#include "temp_dir.h"
+
 namespace kc32 {
 namespace {
 
@@ -197,6 +204,93 @@ TEST(KeyNames, KeyTables) {
     EXPECT_EQ(key_record(135)->name, "F24");
     EXPECT_EQ(key_record(144)->name, "NumLock");
     EXPECT_EQ(key_record(145)->name, "ScrollLock");
+}
+
+}  // namespace
+}  // namespace kc32
+
+namespace kc32 {
+namespace {
+
+using testing_support::TempDir;
+
+// Parses the key-definition line at the start of `source` with parse_keys.
+struct KeyLine {
+    TempDir dir;
+    std::string out;
+    Io io;
+    Compilation c{io};
+    std::array<KeyCode, 2> keys{0xAAAA, 0xBBBB};
+    int result = -1;
+
+    KeyLine() {
+        io.capture = &out;
+        c.options.quiet = true;
+    }
+    void constant(std::string_view name, int kind, int flags, std::int32_t value) {
+        bool existed = false;
+        Symbol* s = declare_symbol(c, existed, SourcePos{}, kDeclareGlobal, c.symbols.global, name);
+        s->kind = kind;
+        s->flags = flags;
+        s->value = value;
+    }
+    void parse(std::string_view source) {
+        open_source(c, dir.write("keys.s", source));
+        next_token(c);
+        result = parse_keys(c, keys);
+        flush_console(c);
+    }
+};
+
+struct LineCase {
+    const char* source;
+    int result;
+    KeyCode first, second;  // checked on success
+    const char* message;    // a line the console must show, or "" for none
+    const char* next;       // the current token's text afterwards, when checked
+};
+
+TEST(KeyNames, ParseKeys) {
+    const LineCase cases[] = {
+        {"<F1> x", 1, 0x1070, 0, "", "x"},
+        {"<F1> <Shift F2> x", 1, 0x1070, 0x1171, "", "x"},
+        {"<F1><Ctrl a>x", 1, 0x1070, 0x0261, "", "x"},
+        {"<F1> <=> x", 1, 0x1070, 0x003D, "", "x"},
+        {"<F1>\n<F2> x", 1, 0x1070, 0, "", "<"},
+        {"<0x1070> x", 1, 0x1070, 0, "Note    0005  (1,1)      Yav name for key <0x1070> is <F1>\n", "x"},
+        {"<55> x", 1, 0x0037, 0, "Note    0005  (1,1)      Yav name for key <55> is <7>\n", "x"},
+        {"<0x5> x", 1, 0x0005, 0, "", "x"},
+        {"<F1> <F2> <F3>", 0, 0, 0, "Error   2216  (1,11)     Too many keys in definition\n", nullptr},
+        {"<Nokey> x", 0, 0, 0, "Error   2213  (1,1)      unknown key <Nokey>\n", "x"},
+        {"<Ctrl Shift F1> x", 0, 0, 0, "Error   2213  (1,1)      unknown key 'Shift' in <Ctrl Shift F1>\n", "x"},
+        {"<Grey Enter> x", 0, 0, 0, "Error   2213  (1,1)      unknown key <Grey Enter>\n", "x"},
+        {"<0x12g> x", 0, 0, 0, "Error   2213  (1,1)      unknown key <0x12g>\n", "x"},
+        {"<F1> <Nokey> x", 0, 0, 0, "Error   2213  (1,6)      unknown key <Nokey>\n", "x"},
+        {"<   > x", 0, 0, 0, "", nullptr},
+        // Named constants stand for keys; variables do not.
+        {"<MyKey> <myKEY> x", 1, 0x1070, 0x1070, "", "x"},
+        {"<MyVar> x", 0, 0, 0, "Error   2213  (1,1)      unknown key <MyVar>\n", "x"},
+    };
+    for (const LineCase& lc : cases) {
+        KeyLine k;
+        k.constant("MyKey", kKindVariable, kConstantFlags, 0x11070);
+        k.constant("MyVar", kKindVariable, SYM_DEFINED, 0x1070);
+        k.parse(lc.source);
+        EXPECT_EQ(k.result, lc.result) << lc.source;
+        if (lc.result == 1) {
+            EXPECT_EQ(k.keys[0], lc.first) << lc.source;
+            EXPECT_EQ(k.keys[1], lc.second) << lc.source;
+        }
+        if (*lc.message != '\0') {
+            EXPECT_NE(k.out.find(lc.message), std::string::npos) << lc.source << ":\n" << k.out;
+            EXPECT_EQ(k.c.diag.message_count, 1) << lc.source << ":\n" << k.out;
+        } else {
+            EXPECT_EQ(k.c.diag.message_count, 0) << lc.source << ":\n" << k.out;
+        }
+        if (lc.next != nullptr) {
+            EXPECT_EQ(k.c.lex.current.text, lc.next) << lc.source;
+        }
+    }
 }
 
 }  // namespace
