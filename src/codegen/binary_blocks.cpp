@@ -51,8 +51,10 @@ void block_declaration(Compilation& c, int block_start) {
     if (s->kind == kKindProcedure) finish_block_procedure(c, *s, start, block_start, false);
 }
 
-// The bytes of `path`, as many as the image still holds.
+// The bytes of `path`, as many as the image still holds. The file takes the slot above the
+// include stack only while it is read.
 void read_block_file(Compilation& c, const std::string& path) {
+    const int top = c.files.top;
     const int slot = open_file(c, kOpenRead, path);
     if (slot < 0) return;
     const int room = c.code.capacity - c.code.position;
@@ -62,6 +64,7 @@ void read_block_file(Compilation& c, const std::string& path) {
         if (got > 0) emit_bytes(c, static_cast<int>(got), bytes.data());
     }
     close_file(c, slot);
+    c.files.top = top;
 }
 
 }  // namespace

@@ -86,10 +86,11 @@ int read_modifier(Compilation& c) {
     return mode;
 }
 
-// The parameter list between the parentheses: each parameter becomes a local Symbol; the
-// slots are numbered from +12 upwards starting with the last parameter, a `var string`
-// taking two and addressed by the higher one. Returns the size of the parameter area.
-int compile_parameters(Compilation& c, ParamDescriptorList& list) {
+}  // namespace
+
+// The slots are numbered from +12 upwards starting with the last parameter, a `var string`
+// taking two and addressed by the higher one.
+int compile_parameter_list(Compilation& c, ParamDescriptorList& list) {
     struct Param {
         Symbol* symbol;
         int type;
@@ -132,6 +133,8 @@ int compile_parameters(Compilation& c, ParamDescriptorList& list) {
     return offset - kFirstParamOffset;
 }
 
+namespace {
+
 // `public` or `protected`: a procedure heading whose new Symbol is public.
 void compile_public_procedure(Compilation& c, int extra_flags) {
     const SourcePos at = current_pos(c);
@@ -169,7 +172,7 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
 
     const ParamDescriptorList previous = std::move(p->params);
     expect_lparen(c);
-    p->size = compile_parameters(c, p->params);
+    p->size = compile_parameter_list(c, p->params);
     expect_rparen(c);
 
     begin_procedure(c, p->size);

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "codegen/code_buffer.h"
+#include "codegen/fixups.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
@@ -43,6 +45,7 @@ void complete_source_name(Compilation& c) {
 void compilation_sequence(Compilation& c) {
     Options& o = c.options;
     if ((o.burn_in || o.separate) && c.symbols.ui_macro) c.symbols.ui_macro->value = 1;
+    allocate_code_buffer(c);
 
     complete_source_name(c);
     c.driver.source_handle = open_source(c, o.source_name);
@@ -55,6 +58,9 @@ void compilation_sequence(Compilation& c) {
     complete_name(false, ".map", o.source_name, o.map_name);
 
     compile_declarations(c);
+    // The publics list and the key tables come first once they are built.
+    close_scope(c, true);
+    resolve_global_fixups(c);
     shutdown(c);
 }
 
