@@ -50,8 +50,14 @@ void remove_frame_instruction(Compilation& c, int at) {
 }  // namespace
 
 int reserve_local(Compilation& c, int size) {
-    c.decl.local_size += size;
-    if (c.decl.local_size > kMaxLocalSize) report_msg_here(c, Msg::LocalDataTooLarge);
+    const long long total = static_cast<long long>(c.decl.local_size) + size;
+    if (total > kMaxLocalSize) {
+        report_msg_here(c, Msg::LocalDataTooLarge);
+        // Where the report returns, the size stays just past the limit instead of wrapping.
+        c.decl.local_size = kMaxLocalSize + 1;
+        return c.decl.local_size;
+    }
+    c.decl.local_size = static_cast<int>(total);
     return c.decl.local_size;
 }
 
