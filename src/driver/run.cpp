@@ -2,14 +2,14 @@
 
 #include <new>
 
-#include "codegen/code_buffer.h"
-#include "codegen/fixups.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
 #include "driver/declarations.h"
 #include "driver/options.h"
 #include "driver/usage.h"
+#include "codegen/code_buffer.h"
+#include "codegen/fixups.h"
 #include "frontend/files.h"
 #include "frontend/source.h"
 #include "driver/option_symbols.h"
@@ -25,6 +25,7 @@ namespace {
 void start_up(Compilation& c) {
     init_predefined(c);
     init_keywords(c);
+    reset_fixup_table(c.global_fixups);
     if (!c.io.stdout_is_char_device) c.options.no_prompt = true;
 }
 
@@ -45,8 +46,8 @@ void complete_source_name(Compilation& c) {
 void compilation_sequence(Compilation& c) {
     Options& o = c.options;
     if ((o.burn_in || o.separate) && c.symbols.ui_macro) c.symbols.ui_macro->value = 1;
-    allocate_code_buffer(c);
 
+    allocate_code_buffer(c);
     complete_source_name(c);
     c.driver.source_handle = open_source(c, o.source_name);
     c.driver.source_opened = true;
@@ -58,7 +59,6 @@ void compilation_sequence(Compilation& c) {
     complete_name(false, ".map", o.source_name, o.map_name);
 
     compile_declarations(c);
-    // The publics list and the key tables come first once they are built.
     close_scope(c, true);
     resolve_global_fixups(c);
     shutdown(c);
