@@ -1,8 +1,6 @@
 // The entry and exit sequence of every body: PARAMS and a FRAME placeholder at the entry,
 // RET at the end, the frame size patched in once the body's locals and temporaries are
 // known, and the FRAME instruction removed again when the frame is empty.
-#include <cstring>
-
 #include "codegen/code_buffer.h"
 #include "codegen/declarations.h"
 #include "codegen/emit.h"
@@ -36,13 +34,7 @@ void expect_end_of_body(Compilation& c, const std::string& name) {
 // Takes the empty FRAME instruction at `at` out of the image: the rest of the body moves
 // down, and every position recorded behind it moves with it.
 void remove_frame_instruction(Compilation& c, int at) {
-    CodeBuffer& b = c.code;
-    std::uint8_t* bytes = b.storage.get();
-    const int tail = b.position - (at + kFrameInstructionSize);
-    std::memmove(bytes + at, bytes + at + kFrameInstructionSize, static_cast<std::size_t>(tail));
-    b.position -= kFrameInstructionSize;
-    if (b.last_instruction > at) b.last_instruction -= kFrameInstructionSize;
-    else if (b.last_instruction == at) b.last_instruction = -1;
+    remove_code(c, at, kFrameInstructionSize);
     shift_fixups(c, c.global_fixups, -kFrameInstructionSize, c.decl.entry);
     if (c.options.debug_info) debug_shift_lines(c, -kFrameInstructionSize, c.decl.entry);
 }
