@@ -39,7 +39,7 @@ struct ExprFixture : ::testing::Test {
         init_keywords(c);
         allocate_code_buffer(c);
         c.gen.decl_context = kContextProcedure;
-        c.expr.frame_locals = 40;
+        c.decl.local_size = 40;
         begin_body_temps(c);
         local("x", kTypeInteger, -4);
         local("s", kTypeString, -30)->size = 20;
