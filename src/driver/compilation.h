@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "codegen/code_buffer.h"
+#include "codegen/codegen_state.h"
+#include "codegen/fixups.h"
 #include "diagnostics/console.h"
 #include "diagnostics/diagnostics.h"
 #include "driver/options.h"
 #include "frontend/files.h"
 #include "frontend/lexer.h"
+#include "output/debug_lines.h"
 #include "platform/io.h"
 #include "symbols/keywords.h"
 #include "symbols/symbols.h"
@@ -41,6 +45,11 @@ struct Compilation {
     Keywords keywords;
     Symbols symbols;
     DriverState driver;
+    CodeBuffer code;
+    CodegenState gen;
+    FixupTable body_fixups;    // jumps and markers of the body being compiled
+    FixupTable global_fixups;  // absolute references anywhere in the image
+    DebugLineTable debug_lines;
 };
 
 }  // namespace kc32

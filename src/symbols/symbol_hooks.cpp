@@ -9,11 +9,11 @@ namespace kc32 {
 
 bool builtin_reserves_name(Compilation& c, std::string_view name) { return find_builtin(c, name) != nullptr; }
 
-// SEAM(fixups): resolve the pending key in s.address to the current image position,
-// except in declaration contexts 4 (key definitions) and 5 (menus).
+// The references waiting under the pending key in s.address go to the current image
+// position, except in key definitions and menus, whose references resolve elsewhere.
 void resolve_object_references(Compilation& c, Symbol& s) {
-    (void)c;
-    (void)s;
+    if (c.gen.decl_context == kContextKeyDef || c.gen.decl_context == kContextMenu) return;
+    if (s.address < -1) place_fixups(c.global_fixups, s.address, c.code.position);
 }
 
 // SEAM(debugger information): debug_add_variable(c, s, global_scope ? 0 : serial).

@@ -1,0 +1,148 @@
+#include "codegen/code_buffer.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+
+namespace kc32 {
+
+namespace {
+
+// A request halved down to this size or below is given up.
+constexpr int kSmallestRequest = 16;
+
+// True when `size` more bytes fit; otherwise "Macro too long", which ends the run (where a
+// fatal report returns, the write is skipped).
+bool room_for(Compilation& c, int size) {
+    const CodeBuffer& b = c.code;
+    if (b.storage && b.position >= 0 && b.position <= b.capacity - size) return true;
+    report_code_too_long(c);
+    return false;
+}
+
+void put(Compilation& c, std::uint8_t byte) { c.code.storage[static_cast<std::size_t>(c.code.position++)] = byte; }
+
+// A position outside the emitted image can only come from a fault of the compiler itself.
+bool inside_image(Compilation& c, int position, int size) {
+    if (position >= 0 && position <= c.code.position - size) return true;
+    report_internal(c, message_entry(Msg::FixupError).text);
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<std::uint8_t[]> allocate_zeroed(std::size_t size) {
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]());
+}
+
+void allocate_code_buffer(Compilation& c, int request, ByteAllocator allocate) {
+    std::unique_ptr<std::uint8_t[]> storage = allocate(static_cast<std::size_t>(request));
+    while (!storage) {
+        request /= 2;
+        if (request <= kSmallestRequest) {
+            report_out_of_memory(c);
+            return;  // only reached when fatal errors do not end the run
+        }
+        storage = allocate(static_cast<std::size_t>(request));
+    }
+    c.code = CodeBuffer{std::move(storage), request, 0, -1};
+}
+
+CodeBuffer install_code_buffer(Compilation& c, int capacity, ByteAllocator allocate) {
+    CodeBuffer fresh;
+    fresh.storage = allocate(static_cast<std::size_t>(capacity));
+    if (fresh.storage)
+        fresh.capacity = capacity;
+    else
+        report_out_of_memory(c);
+    return std::exchange(c.code, std::move(fresh));
+}
+
+CodeBuffer restore_code_buffer(Compilation& c, CodeBuffer saved) { return std::exchange(c.code, std::move(saved)); }
+
+std::span<const std::uint8_t> code_image(const CodeBuffer& b) {
+    if (!b.storage) return {};
+    return {b.storage.get(), static_cast<std::size_t>(b.position)};
+}
+
+void emit_byte(Compilation& c, int value) {
+    if (!room_for(c, 1)) return;
+    put(c, static_cast<std::uint8_t>(value));
+}
+
+void emit_word(Compilation& c, int value) {
+    if (!room_for(c, 2)) return;
+    put(c, static_cast<std::uint8_t>(value));
+    put(c, static_cast<std::uint8_t>(value >> 8));
+}
+
+void emit_word_checked(Compilation& c, int value) {
+    if (value > 0xFFFF) report_code_too_long(c);
+    emit_word(c, value);
+}
+
+void emit_long(Compilation& c, std::int32_t value) {
+    if (!room_for(c, 4)) return;
+    auto u = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) put(c, static_cast<std::uint8_t>(u >> shift));
+}
+
+void emit_bytes(Compilation& c, int length, const void* data) {
+    if (data == nullptr || length <= 0) return;
+    if (!room_for(c, length)) return;
+    std::memcpy(c.code.storage.get() + c.code.position, data, static_cast<std::size_t>(length));
+    c.code.position += length;
+}
+
+void emit_opcode(Compilation& c, int opcode) {
+    c.code.last_instruction = c.code.position;
+    emit_byte(c, opcode);
+}
+
+int last_opcode(const Compilation& c) {
+    const CodeBuffer& b = c.code;
+    if (b.last_instruction < 0 || b.last_instruction >= b.position) return -1;
+    return b.storage[static_cast<std::size_t>(b.last_instruction)];
+}
+
+void retract_last(Compilation& c) {
+    if (c.code.last_instruction < 0) return;
+    c.code.position = c.code.last_instruction;
+    c.code.last_instruction = -1;
+}
+
+void set_position(Compilation& c, int position) {
+    if (position < 0) {
+        report_internal(c, message_entry(Msg::FixupError).text);
+        return;
+    }
+    if (position > c.code.capacity) {
+        report_code_too_long(c);
+        return;
+    }
+    c.code.position = position;
+    c.code.last_instruction = -1;
+}
+
+void clear_last_instruction(Compilation& c) { c.code.last_instruction = -1; }
+
+int code_byte_at(const Compilation& c, int position) {
+    if (position < 0 || position >= c.code.position) return -1;
+    return c.code.storage[static_cast<std::size_t>(position)];
+}
+
+void patch_byte(Compilation& c, int position, int value) {
+    if (!inside_image(c, position, 1)) return;
+    c.code.storage[static_cast<std::size_t>(position)] = static_cast<std::uint8_t>(value);
+}
+
+void patch_word(Compilation& c, int position, int value) {
+    if (!inside_image(c, position, 2)) return;
+    c.code.storage[static_cast<std::size_t>(position)] = static_cast<std::uint8_t>(value);
+    c.code.storage[static_cast<std::size_t>(position) + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+}  // namespace kc32

@@ -1,0 +1,61 @@
+// The code buffer: the byte image of a compiled macro (code and global data), and the raw
+// emit operations every code generator writes through.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace kc32 {
+
+struct Compilation;
+
+struct CodeBuffer {
+    std::unique_ptr<std::uint8_t[]> storage;  // capacity bytes
+    std::int32_t capacity = 0;
+    std::int32_t position = 0;           // bytes emitted; image address of the next byte
+    std::int32_t last_instruction = -1;  // opcode position of the newest instruction, or -1
+};
+
+// Capacity asked for at start-up.
+inline constexpr int kCodeBufferRequest = 65504;
+
+// Returns `size` zeroed bytes, or null when the memory is not there.
+using ByteAllocator = std::unique_ptr<std::uint8_t[]> (*)(std::size_t size);
+std::unique_ptr<std::uint8_t[]> allocate_zeroed(std::size_t size);
+
+// Gives c.code its storage: the request is halved until an allocation succeeds; a request
+// halved to 16 bytes or less is "Out of Memory". Position 0, no last instruction.
+void allocate_code_buffer(Compilation& c, int request = kCodeBufferRequest,
+                          ByteAllocator allocate = allocate_zeroed);
+
+// Puts a fresh empty buffer of `capacity` bytes in place of c.code and returns the one it
+// replaced; restore_code_buffer puts that one back and returns the buffer used meanwhile.
+CodeBuffer install_code_buffer(Compilation& c, int capacity, ByteAllocator allocate = allocate_zeroed);
+CodeBuffer restore_code_buffer(Compilation& c, CodeBuffer saved);
+
+// The bytes emitted so far.
+std::span<const std::uint8_t> code_image(const CodeBuffer& b);
+
+// Raw emission. Each write is tested against the capacity first; a write that does not fit
+// is "Macro too long", which ends the run.
+void emit_byte(Compilation& c, int value);            // low 8 bits
+void emit_word(Compilation& c, int value);            // low 16 bits
+void emit_word_checked(Compilation& c, int value);    // a value above 65535 is too long
+void emit_long(Compilation& c, std::int32_t value);
+void emit_bytes(Compilation& c, int length, const void* data);  // null data writes nothing
+void emit_opcode(Compilation& c, int opcode);         // marks it as the last instruction
+
+// The peephole hooks on the newest instruction.
+int last_opcode(const Compilation& c);   // its opcode byte, or -1
+void retract_last(Compilation& c);       // removes it with its operands
+void set_position(Compilation& c, int position);  // discards code back to `position`
+void clear_last_instruction(Compilation& c);
+
+// Reading and patching bytes already emitted (positions below the current position).
+int code_byte_at(const Compilation& c, int position);
+void patch_byte(Compilation& c, int position, int value);
+void patch_word(Compilation& c, int position, int value);
+
+}  // namespace kc32

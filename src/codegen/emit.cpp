@@ -1,0 +1,152 @@
+#include "codegen/emit.h"
+
+#include "codegen/code_buffer.h"
+#include "codegen/codegen_state.h"
+#include "codegen/fixups.h"
+#include "codegen/instructions.h"
+#include "driver/compilation.h"
+#include "symbols/symbols.h"
+
+namespace kc32 {
+
+namespace {
+
+// Maximum length carried by an append: the destination is a 255-byte temporary.
+constexpr int kAppendLength = 255;
+
+bool is_char_code(int type) { return (type & 0x3F) == kTypeCharCode; }
+
+}  // namespace
+
+void emit_literal(Compilation& c, std::int32_t value) {
+    if (value == 0) {
+        emit_opcode(c, LDLITZERO);
+    } else if (value == 1) {
+        emit_opcode(c, LDLITONE);
+    } else if (value >= -128 && value <= 127) {
+        emit_opcode(c, LDLITBYTE);
+        emit_byte(c, value);
+    } else if (value >= -32768 && value <= 32767) {
+        emit_opcode(c, LDLITINT);
+        emit_word(c, value);
+    } else {
+        emit_opcode(c, LDLITLONG);
+        emit_long(c, value);
+    }
+}
+
+void emit_push(Compilation& c) {
+    int last = last_opcode(c);
+    if ((last == LDLITZERO || last == LDLITONE) && !has_fixup_to(c.body_fixups, c.code.position)) {
+        retract_last(c);
+        emit_opcode(c, last == LDLITZERO ? PUSHZERO : PUSHONE);
+        return;
+    }
+    emit_opcode(c, PUSH);
+}
+
+void emit_builtin(Compilation& c, int number) {
+    if (number == -1) return;
+    if (number < 256) {
+        emit_opcode(c, number);
+        return;
+    }
+    emit_opcode(c, ((number >> 8) & 0xFF) + kBuiltinPrefixBias);
+    emit_byte(c, number & 0xFF);
+}
+
+void emit_string_literal(Compilation& c, int length, const void* bytes) {
+    if (c.gen.decl_context > kContextConfig) emit_opcode(c, LDLITSTR);
+    emit_word(c, length);
+    emit_bytes(c, length, bytes);
+}
+
+void emit_load(Compilation& c, int address, bool global) {
+    if (global && address < 256) {
+        emit_opcode(c, LDGLOBALB);
+        emit_byte(c, address);
+    } else if (global) {
+        emit_opcode(c, LDGLOBAL);
+        emit_word_checked(c, address);
+    } else if (address >= -128 && address <= 127) {
+        emit_opcode(c, LDLOCALB);
+        emit_byte(c, address);
+    } else {
+        emit_opcode(c, LDLOCAL);
+        emit_word_checked(c, address);
+    }
+}
+
+void emit_store(Compilation& c, int address, bool global) {
+    if (global && address < 256) {
+        emit_opcode(c, STGLOBALB);
+        emit_byte(c, address);
+    } else if (global) {
+        emit_opcode(c, STGLOBAL);
+        emit_word_checked(c, address);
+    } else if (address >= -128 && address <= 127) {
+        emit_opcode(c, STLOCALB);
+        emit_byte(c, address);
+    } else {
+        emit_opcode(c, STLOCAL);
+        emit_word_checked(c, address);
+    }
+}
+
+void emit_load(Compilation& c, const Symbol& s) { emit_load(c, s.address, s.global != 0); }
+
+void emit_store(Compilation& c, const Symbol& s) { emit_store(c, s.address, s.global != 0); }
+
+void emit_load_at(Compilation& c, const Symbol& s, int displacement) {
+    emit_load(c, s.address + displacement, s.global != 0);
+}
+
+void emit_address(Compilation& c, const Symbol& s) {
+    emit_opcode(c, s.global ? ADDRGLOBAL : ADDRLOCAL);
+    emit_word_checked(c, s.address);
+}
+
+void emit_load_value(Compilation& c, const Symbol& s) {
+    emit_load(c, s);
+    if (s.type & kTypeHoldsReference) emit_opcode(c, LDIND);
+}
+
+void emit_store_value(Compilation& c, const Symbol& s) {
+    if (s.type & kTypeByReference)
+        emit_opcode(c, STIND);
+    else
+        emit_store(c, s);
+}
+
+void emit_string_store(Compilation& c, int max_length, int type) {
+    emit_opcode(c, is_char_code(type) ? STCHR : STSTR);
+    emit_byte(c, max_length);
+}
+
+void emit_substring_store(Compilation& c, int max_length) {
+    emit_opcode(c, STSUBSTR);
+    emit_byte(c, max_length);
+}
+
+void emit_string_append(Compilation& c, int type) {
+    emit_opcode(c, is_char_code(type) ? CATCHR : CATSTR);
+    emit_byte(c, kAppendLength);
+}
+
+void emit_ref_string_store(Compilation& c, int type) { emit_opcode(c, is_char_code(type) ? STCHRREF : STSTRREF); }
+
+void emit_ref_substring_store(Compilation& c) { emit_opcode(c, STSUBSTRREF); }
+
+void emit_substring(Compilation& c, int max_length) {
+    emit_opcode(c, SUBSTR);
+    emit_byte(c, max_length);
+}
+
+void emit_constant_value(Compilation& c, int type, std::int32_t value, std::string_view text) {
+    if (type == kTypeString)
+        emit_string_literal(c, static_cast<int>(text.size()), text.data());
+    else
+        emit_literal(c, value);
+}
+
+}  // namespace kc32

@@ -1,0 +1,60 @@
+// Typed emission: literal loads, pushes, variable access, built-in calls, string literals and
+// the string store family.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kc32 {
+
+struct Compilation;
+struct Symbol;
+
+// The type code of a character code: a one-character string carried as its code.
+inline constexpr int kTypeCharCode = 0x24;
+// Type bits of a variable slot: it holds a reference; the variable is passed by reference.
+inline constexpr int kTypeHoldsReference = 0x400;
+inline constexpr int kTypeByReference = 0x800;
+
+// Loads `value` into the accumulator with the shortest instruction.
+void emit_literal(Compilation& c, std::int32_t value);
+// Pushes the accumulator; a literal 0 or 1 just loaded becomes PUSHZERO or PUSHONE unless a
+// jump lands here.
+void emit_push(Compilation& c);
+// A call of built-in command `number`; -1 emits nothing.
+void emit_builtin(Compilation& c, int number);
+// A string literal: LDLITSTR with the text inside bodies, the bare text as data elsewhere.
+void emit_string_literal(Compilation& c, int length, const void* bytes);
+
+// Loads and stores of the integer variable at a frame offset (local) or image address
+// (global), in their short form where the address fits a byte.
+void emit_load(Compilation& c, int address, bool global);
+void emit_store(Compilation& c, int address, bool global);
+// The same for a variable Symbol, by its address and storage.
+void emit_load(Compilation& c, const Symbol& s);
+void emit_store(Compilation& c, const Symbol& s);
+// Loads the slot `displacement` bytes from the Symbol's (-4: the maximum length kept below
+// a by-reference string parameter).
+void emit_load_at(Compilation& c, const Symbol& s, int displacement);
+// The address of the variable.
+void emit_address(Compilation& c, const Symbol& s);
+// The variable's value, following the reference its slot holds when its type says so.
+void emit_load_value(Compilation& c, const Symbol& s);
+// Stores the accumulator into the variable; through a reference the reference must have
+// been pushed before the value was computed.
+void emit_store_value(Compilation& c, const Symbol& s);
+
+// The string stores. `type` is the type of the value in the accumulator: a character code
+// uses the character forms.
+void emit_string_store(Compilation& c, int max_length, int type);
+void emit_substring_store(Compilation& c, int max_length);
+void emit_string_append(Compilation& c, int type);
+void emit_ref_string_store(Compilation& c, int type);
+void emit_ref_substring_store(Compilation& c);
+void emit_substring(Compilation& c, int max_length);
+
+// The value of a named constant: a string constant (type exactly 0x28) as a string
+// literal of `text`, any other as a literal load of `value`.
+void emit_constant_value(Compilation& c, int type, std::int32_t value, std::string_view text);
+
+}  // namespace kc32

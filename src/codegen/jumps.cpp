@@ -1,0 +1,98 @@
+#include "codegen/jumps.h"
+
+#include <cstdlib>
+
+#include "codegen/code_buffer.h"
+#include "codegen/fixups.h"
+#include "codegen/instructions.h"
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+
+namespace kc32 {
+
+namespace {
+
+constexpr int kLongestJump = 32767;
+// Placeholder displacement of a jump not yet resolved.
+constexpr int kPlaceholder = 2;
+
+// Every jump or marker of the body aimed at `start`, where the jump to `target` of `kind`
+// now begins, is carried on: a jump of the same kind (or any jump onto a JMP) takes the
+// target over; one taken on the opposite condition goes on right behind the new jump.
+void redirect_jumps_to(Compilation& c, int start, int target, int kind) {
+    const int behind = c.code.position;
+    for (Fixup& f : c.body_fixups.records) {
+        if (f.destination != start) continue;
+        if (kind == f.kind || kind == JMP)
+            f.destination = target;
+        else if (invert_jump(kind) == f.kind)
+            f.destination = behind;
+    }
+}
+
+}  // namespace
+
+int emit_jump(Compilation& c, bool fusion_allowed, int destination, int kind) {
+    if (destination > 0 && std::abs(destination - c.code.position) > kLongestJump)
+        report_internal(c, message_entry(Msg::RangeTooLarge).text);
+
+    if (c.gen.no_fusion) {
+        emit_opcode(c, kind);
+        int r = add_fixup(c, context_fixups(c), destination, c.code.position, kind);
+        emit_word(c, kPlaceholder);
+        return r;
+    }
+
+    const int start = c.code.position;
+    bool fused = false;
+    if (fusion_allowed && kind != JMP && last_opcode(c) == NOT) {
+        retract_last(c);
+        fused = true;
+        if (destination >= c.code.position) --destination;
+    }
+    emit_opcode(c, fused ? invert_jump(kind) : kind);
+    int r = add_fixup(c, context_fixups(c), destination, c.code.position, kind);
+    emit_word(c, kPlaceholder);
+    redirect_jumps_to(c, start, r, kind);
+    return r;
+}
+
+int invert_jump(int kind) { return kind == JT ? JF : JT; }
+
+int short_jump_kind(Compilation& c, int kind) {
+    switch (kind) {
+        case JMP:
+        case JMPS: return JMPS;
+        case JT:
+        case JTS: return JTS;
+        case JF:
+        case JFS: return JFS;
+        default:
+            report_msg_general(c, Msg::InvalidJump);
+            return kind;  // only reached when fatal errors do not end the run
+    }
+}
+
+int open_continue(Compilation& c, int kind) {
+    FixupTable& t = c.body_fixups;
+    int previous = t.continue_key;
+    t.continue_key = add_fixup(c, t, c.code.position, -1, kind);
+    return previous;
+}
+
+void restore_continue(Compilation& c, int value) { c.body_fixups.continue_key = value; }
+
+int open_break(Compilation& c) {
+    FixupTable& t = c.body_fixups;
+    int previous = t.break_key;
+    t.break_key = new_fixup_key(c, t);
+    return previous;
+}
+
+void close_break(Compilation& c, int value) {
+    FixupTable& t = c.body_fixups;
+    place_fixups(t, t.break_key, c.code.position);
+    t.break_key = value;
+}
+
+}  // namespace kc32

@@ -1,0 +1,25 @@
+#include "output/debug_lines.h"
+
+#include "driver/compilation.h"
+
+namespace kc32 {
+
+namespace {
+
+// The table grows this many records at a time.
+constexpr std::size_t kLineGrowth = 100;
+
+}  // namespace
+
+void debug_record_line(Compilation& c, int position, int line) {
+    std::vector<DebugLine>& e = c.debug_lines.entries;
+    if (e.size() == e.capacity()) e.reserve(e.size() + kLineGrowth);
+    e.push_back({c.lex.current.debug_entry, line, position});
+}
+
+void debug_shift_lines(Compilation& c, int delta, int position) {
+    for (DebugLine& d : c.debug_lines.entries)
+        if (d.position > position) d.position += delta;
+}
+
+}  // namespace kc32
