@@ -11,6 +11,7 @@
 #include "driver/options.h"
 #include "frontend/files.h"
 #include "frontend/lexer.h"
+#include "output/compiled_macro.h"
 #include "output/debug_lines.h"
 #include "platform/io.h"
 #include "symbols/keywords.h"
@@ -25,7 +26,9 @@ struct DriverState {
     std::string dollar_list;        // later dollar lines: 16-bit length + bytes each
     int source_handle = -1;
     bool source_opened = false;
-    bool macro_opened = false;      // the compiled macro file was opened
+    bool macro_opened = false;      // the compiled macro file was written under its name
+    bool code_produced = false;     // a body was begun, a top-level key assignment compiled
+                                    // or an instruction emitted: the publics get "++main++"
     bool shutdown_started = false;
     int exit_code = 0;
 };
@@ -50,6 +53,7 @@ struct Compilation {
     FixupTable body_fixups;    // jumps and markers of the body being compiled
     FixupTable global_fixups;  // absolute references anywhere in the image
     DebugLineTable debug_lines;
+    PublicsList publics;
 };
 
 }  // namespace kc32

@@ -10,6 +10,7 @@
 #include "driver/usage.h"
 #include "frontend/files.h"
 #include "frontend/source.h"
+#include "output/compiled_macro.h"
 #include "driver/option_symbols.h"
 #include "platform/os_files.h"
 #include "symbols/keywords.h"
@@ -55,6 +56,8 @@ void compilation_sequence(Compilation& c) {
     complete_name(false, ".map", o.source_name, o.map_name);
 
     compile_declarations(c);
+    build_publics(c);
+    if (!o.bound_output) write_compiled_macro(c);
     shutdown(c);
 }
 
