@@ -27,7 +27,7 @@ inline constexpr std::string_view kMainEntryName = "++main++";
 // The publics list exactly as it is written: a 4-byte head (size, count), then the entries.
 // The head is kept current with every entry, so the list is complete at any moment.
 struct PublicsList {
-    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(kPublicsHeadSize, 0);
+    std::vector<std::uint8_t> bytes = {kPublicsHeadSize, 0, 0, 0};
     int count = 0;
 
     int size() const { return static_cast<int>(bytes.size()); }
