@@ -130,6 +130,14 @@ void set_position(Compilation& c, int position) {
 
 void clear_last_instruction(Compilation& c) { c.code.last_instruction = -1; }
 
+void remove_code(Compilation& c, int at, int count) {
+    if (count == 0 || !inside_image(c, at, count < 0 ? c.code.position + 1 : count)) return;
+    std::uint8_t* base = c.code.storage.get();
+    std::memmove(base + at, base + at + count, static_cast<std::size_t>(c.code.position - at - count));
+    c.code.position -= count;
+    c.code.last_instruction = -1;
+}
+
 int code_byte_at(const Compilation& c, int position) {
     if (position < 0 || position >= c.code.position) return -1;
     return c.code.storage[static_cast<std::size_t>(position)];

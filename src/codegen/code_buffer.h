@@ -53,6 +53,10 @@ void retract_last(Compilation& c);       // removes it with its operands
 void set_position(Compilation& c, int position);  // discards code back to `position`
 void clear_last_instruction(Compilation& c);
 
+// Removes `count` emitted bytes at `at`, moving the later ones down; the last-instruction
+// mark is cleared. Recorded positions behind `at` are the caller's to move.
+void remove_code(Compilation& c, int at, int count);
+
 // Reading and patching bytes already emitted (positions below the current position).
 int code_byte_at(const Compilation& c, int position);
 void patch_byte(Compilation& c, int position, int value);

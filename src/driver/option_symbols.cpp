@@ -2,6 +2,7 @@
 
 #include "driver/compilation.h"
 #include "frontend/numbers.h"
+#include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
@@ -26,6 +27,10 @@ void define_option_symbol(Compilation& c, std::string_view text) {
         if (static_cast<std::size_t>(n.used) < digits.size()) report_msg_general(c, Msg::InvalidNumber);
         value = n.value;
     }
+
+    // A command-line error has no source position: report it as such rather than at the
+    // define's own position of -1.
+    if (builtin_reserves_name(c, name)) report_msg_general(c, Msg::ReservedKeyword, {name});
 
     bool existed = false;
     Symbol* s = declare_symbol(c, existed, SourcePos{-1, -1, -1}, kDeclareGlobal | kDeclareQuiet,

@@ -57,6 +57,7 @@ void compilation_sequence(Compilation& c) {
 
     compile_declarations(c);
     build_publics(c);
+    close_scope(c, true);
     if (!o.bound_output) write_compiled_macro(c);
     shutdown(c);
 }

@@ -6,25 +6,12 @@
 
 namespace kc32 {
 
-namespace {
-
-// Requires the "." between a register record and its member.
-void expect_dot(Compilation& c) {
-    if (c.lex.current.code == tok::Dot) {
-        next_token(c);
-        return;
-    }
-    report_msg_here(c, Msg::Expected, {"'.'"});
-}
-
-}  // namespace
-
 Symbol* lookup_qualified(Compilation& c, bool members) {
     Symbol* s = lookup_symbol(c, c.lex.current.text);
     if (s == nullptr || s->type != kTypeRecord || !members) return s;
     s->flags |= SYM_REFERENCED | SYM_DEFINED;
     next_token(c);
-    expect_dot(c);
+    expect_token(c, tok::Dot);
     if (!s->members) return nullptr;
     return find_symbol(c, *s->members, c.lex.current.text);
 }

@@ -18,15 +18,6 @@ constexpr std::array<std::string_view, 8> kColours = {
 constexpr int kBlinkBit = 0x80;
 constexpr int kBrightBit = 8;
 
-// Requires a one-character token, reporting it quoted as missing.
-void expect_char(Compilation& c, int code, std::string_view quoted) {
-    if (c.lex.current.code == code) {
-        next_token(c);
-        return;
-    }
-    report_msg_here(c, Msg::Expected, {quoted});
-}
-
 }  // namespace
 
 int word_index(const Compilation& c, std::span<const std::string_view> words) {
@@ -53,7 +44,7 @@ bool accept_word(Compilation& c, std::string_view word) {
 
 int compile_color(Compilation& c) {
     next_token(c);
-    expect_char(c, tok::LParen, "'('");
+    expect_lparen(c);
     int attribute = 0;
     // The optional words are tried once each, in this order only.
     if (accept_word(c, "blink")) attribute |= kBlinkBit;
@@ -61,7 +52,7 @@ int compile_color(Compilation& c) {
     if (accept_word(c, "bright")) attribute += kBrightBit;
     attribute += expect_word_from(c, kColours);
     if (accept_word(c, "on")) attribute += 16 * expect_word_from(c, kColours);
-    expect_char(c, tok::RParen, "')'");
+    expect_rparen(c);
     return attribute & 0xFFFF;
 }
 

@@ -311,6 +311,18 @@ TEST_F(CodeBufferTest, CheckedWordRejectsValuesAbove65535ButPassesNegativeOffset
     EXPECT_NE(text().find("Macro too long"), std::string::npos);
 }
 
+TEST_F(CodeBufferTest, RemovingCodeMovesTheLaterBytesDown) {
+    emit_opcode(c, FRAME);
+    emit_word(c, 0);
+    emit_literal(c, 2);
+    emit_opcode(c, RET);
+    remove_code(c, 0, 3);
+    EXPECT_EQ(bytes(), (Bytes{LDLITBYTE, 2, RET}));
+    EXPECT_EQ(last_opcode(c), -1);
+    EXPECT_THROW(remove_code(c, 2, 2), ShutdownSignal);  // beyond the image
+    EXPECT_EQ(bytes(), (Bytes{LDLITBYTE, 2, RET}));
+}
+
 // Allocations succeed only up to this size; every request is remembered.
 int g_largest_available = 0;
 std::vector<std::size_t> g_requests;

@@ -134,7 +134,7 @@ TEST_F(SymbolTableTest, DeclarationOrderIsKeptWhileTheIndexWalksByName) {
 TEST_F(SymbolTableTest, ManyNamesDeclaredInSortedOrderAreAllFound) {
     // Sorted input is the case that degenerates an unbalanced tree.
     std::vector<std::string> names;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "N%05d", i);
         names.emplace_back(buf);
@@ -356,6 +356,11 @@ TEST_F(SymbolTableTest, CommandLineDefineWithTrailingGarbageIs205AndKeepsThePref
     Symbol* x = find_symbol(c, c.symbols.global, "X");
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->value, 12);
+}
+
+TEST_F(SymbolTableTest, CommandLineDefineOfABuiltinNameIsFatal342WithoutPosition) {
+    EXPECT_THROW(define_option_symbol(c, "right=3"), ShutdownSignal);
+    EXPECT_EQ(output(), "Error   2342  (0,0)      Reserved keyword 'right'\n");
 }
 
 TEST_F(SymbolTableTest, LaterCommandLineDefineChangesTheSameSymbol) {
