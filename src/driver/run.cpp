@@ -8,6 +8,8 @@
 #include "driver/declarations.h"
 #include "driver/options.h"
 #include "driver/usage.h"
+#include "codegen/code_buffer.h"
+#include "codegen/fixups.h"
 #include "frontend/files.h"
 #include "frontend/source.h"
 #include "output/compiled_macro.h"
@@ -24,6 +26,7 @@ namespace {
 void start_up(Compilation& c) {
     init_predefined(c);
     init_keywords(c);
+    reset_fixup_table(c.global_fixups);
     if (!c.io.stdout_is_char_device) c.options.no_prompt = true;
 }
 
@@ -45,6 +48,7 @@ void compilation_sequence(Compilation& c) {
     Options& o = c.options;
     if ((o.burn_in || o.separate) && c.symbols.ui_macro) c.symbols.ui_macro->value = 1;
 
+    allocate_code_buffer(c);
     complete_source_name(c);
     c.driver.source_handle = open_source(c, o.source_name);
     c.driver.source_opened = true;
@@ -58,6 +62,7 @@ void compilation_sequence(Compilation& c) {
     compile_declarations(c);
     build_publics(c);
     close_scope(c, true);
+    resolve_global_fixups(c);
     if (!o.bound_output) write_compiled_macro(c);
     shutdown(c);
 }
