@@ -161,8 +161,10 @@ void write_compiled_macro(Compilation& c) {
     // into separate files instead; nothing is written here.
     if (c.options.burn_in) return;
 
-    // Every included file has been closed by now; one still open is a fault of the compiler.
-    if (c.files.top > 0) {
+    // Every source file has been read to its end and closed by now; one still open (an
+    // included file) is a fault of the compiler. Output files such as the map file may be open.
+    const SourceState& source = c.files.source;
+    if (source.slot >= 0 && source.slot < kFileSlots && c.files.table[static_cast<std::size_t>(source.slot)].open) {
         report_internal(c, message_entry(Msg::TooManyFiles).text);
         return;
     }

@@ -181,6 +181,14 @@ TEST_F(CompiledMacroTest, AnUncreatableFileIs305AndLeavesNothing) {
     EXPECT_EQ(dir.entries(), std::set<std::string>{"plain"});
 }
 
+TEST_F(CompiledMacroTest, ASourceStillOpenIsAnInternalError) {
+    prepare_small_macro();
+    c.files.source.slot = open_file(c, kOpenRead, dir.write("inc.s", "x"));
+    EXPECT_THROW(write_compiled_macro(c), ShutdownSignal);
+    EXPECT_NE(console().find("347"), std::string::npos);
+    EXPECT_FALSE(dir.exists("m.mac"));
+}
+
 TEST(MacroReader, ReadsBackEveryPart) {
     MacroFileView v = read_macro_file(kSmallMacro);
     EXPECT_TRUE(v.problems.empty());
