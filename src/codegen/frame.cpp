@@ -56,6 +56,7 @@ int reserve_local(Compilation& c, int size) {
 
 void begin_procedure(Compilation& c, int param_size) {
     DeclState& d = c.decl;
+    c.driver.code_produced = true;  // the publics list gets its "++main++" entry
     d.entry = c.code.position;
     d.begin = SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
     d.local_size = 0;

@@ -12,6 +12,7 @@
 #include "codegen/fixups.h"
 #include "frontend/files.h"
 #include "frontend/source.h"
+#include "output/compiled_macro.h"
 #include "driver/option_symbols.h"
 #include "platform/os_files.h"
 #include "symbols/keywords.h"
@@ -59,8 +60,10 @@ void compilation_sequence(Compilation& c) {
     complete_name(false, ".map", o.source_name, o.map_name);
 
     compile_declarations(c);
+    build_publics(c);
     close_scope(c, true);
     resolve_global_fixups(c);
+    if (!o.bound_output) write_compiled_macro(c);
     shutdown(c);
 }
 
