@@ -19,6 +19,11 @@ struct CodegenState {
     bool no_fusion = false;  // on while an assignment, a return value or iif branches are compiled
     int body_start = 0;      // image position where the current body begins
     int body_length = 0;     // its length, recomputed when its jumps are resolved
+    bool exit_seen = false;  // a break, goto, halt or return was compiled (read by `loop`)
+    int statement_depth = 0; // statement lists being compiled inside one another
 };
+
+// Deepest nesting of statement lists accepted (if inside while inside case ...).
+inline constexpr int kMaxStatementDepth = 200;
 
 }  // namespace kc32

@@ -8,6 +8,7 @@
 
 #include "codegen/code_buffer.h"
 #include "codegen/declarations.h"
+#include "codegen/statements.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
@@ -185,8 +186,7 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         p->address = d.entry;
         progress_dot(c);
         compile_local_declarations(c);
-        // The statements of the body follow the local declarations once statements are
-        // compiled; until then a body holds declarations only.
+        compile_statements(c);
     }
     end_procedure(c, return_type, name);
     c.gen.decl_context = context;

@@ -1,5 +1,5 @@
 // Operations the expression and call compilers reach into, owned by stages that are built
-// on top of them: assignments (statements), chrset and tabset (set constants), and the
+// on top of them: chrset and tabset (set constants), and the
 // configuration forms. Until those stages are in, each reports that the form is not
 // available and ends the run.
 #include "codegen/calls.h"
@@ -7,10 +7,6 @@
 #include "diagnostics/report.h"
 
 namespace kc32 {
-
-void compile_assignment(Compilation& c, bool, Symbol&) {
-    report_internal(c, "Assignment inside an expression not available");
-}
 
 void compile_set_constant(Compilation& c, int, ExprDesc&) {
     report_internal(c, "chrset and tabset not available");

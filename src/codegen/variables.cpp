@@ -38,28 +38,9 @@ void patch_long(Compilation& c, int at, std::int32_t value) {
     patch_word(c, at + 2, static_cast<int>(u >> 16));
 }
 
-// The value a local variable gets at its declaration, after `=`. Until assignments are
-// compiled by the statement compiler this takes a constant value only, and emits what the
-// assignment of that constant emits: the value, then the store.
+// The value a local variable gets at its declaration: an assignment at this point.
 void compile_local_initialiser(Compilation& c, Symbol& s) {
-    expect_equal(c);
-    if ((s.type & kTypeClassMask) == 0x20) {
-        emit_address(c, s);
-        emit_push(c);
-        std::string text;
-        constant_string(c, text);
-        if (text.size() == 1) {
-            emit_literal(c, static_cast<unsigned char>(text[0]));
-            emit_string_store(c, s.size, kTypeCharCode);
-        } else {
-            emit_string_literal(c, static_cast<int>(text.size()), text.data());
-            emit_string_store(c, s.size, kTypeString);
-        }
-    } else {
-        emit_literal(c, constant_expression(c));
-        emit_store(c, s);
-    }
-    s.flags |= kInitialisedFlags;
+    compile_assignment(c, false, s);
     // The initialisation alone is no use of the variable.
     s.flags &= ~SYM_REFERENCED;
 }

@@ -130,6 +130,7 @@ enum class Msg : std::uint8_t {
     JumpTooFar,
     ErrorDirective,
     ExpressionTooDeep,
+    StatementsTooDeep,
 };
 
 struct MessageEntry {
@@ -260,6 +261,7 @@ inline constexpr MessageEntry kMessages[] = {
     {Msg::JumpTooFar, 349, "Jump exceeds 32767"},
     {Msg::ErrorDirective, 350, "Error directive: %s"},
     {Msg::ExpressionTooDeep, 333, "expression nested too deeply"},
+    {Msg::StatementsTooDeep, 333, "statements nested too deeply"},
 };
 
 constexpr const MessageEntry& message_entry(Msg id) { return kMessages[static_cast<int>(id)]; }

@@ -1,0 +1,164 @@
+// Assignments: to integer and string variables, to indexed parts of strings (s[i], s[i:n],
+// s[i..j]), to integer array elements and through by-reference parameters.
+#include <string>
+
+#include "codegen/code_buffer.h"
+#include "codegen/declarations.h"
+#include "codegen/emit.h"
+#include "codegen/expressions.h"
+#include "codegen/instructions.h"
+#include "codegen/statements.h"
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
+#include "frontend/tokens.h"
+#include "symbols/symbols.h"
+
+namespace kc32 {
+
+namespace {
+
+// The part of a string target after "[": start, then the length (":" form), one
+// character ("]" form) or start - end - 1 (".." form), each pushed, and the "]".
+void compile_string_index(Compilation& c) {
+    next_token(c);
+    compile_numeric_value(c);
+    emit_push(c);
+    switch (c.lex.current.code) {
+        case tok::Colon:
+            next_token(c);
+            compile_numeric_value(c);
+            break;
+        case tok::RBracket:
+            emit_opcode(c, LDLITONE);
+            break;
+        case tok::DotDot:
+            next_token(c);
+            emit_push(c);
+            compile_numeric_value(c);
+            emit_opcode(c, SUB);
+            emit_opcode(c, DEC);
+            break;
+        default:
+            report_unexpected_token(c);
+            break;
+    }
+    emit_push(c);
+    expect_rbracket(c);
+}
+
+// The element of an integer array: its address pushed.
+void compile_array_index(Compilation& c, const Symbol& p) {
+    emit_address(c, p);
+    emit_push(c);
+    expect_lbracket(c);
+    compile_numeric_value(c);
+    expect_rbracket(c);
+    emit_opcode(c, INDEX);
+    emit_word(c, 4 * p.count);
+    emit_push(c);
+}
+
+}  // namespace
+
+void check_same_class(Compilation& c, SourcePos pos, int expected, int actual) {
+    if (type_class(expected) != type_class(actual)) report_type_mismatch_at(c, pos);
+}
+
+void compile_assignment(Compilation& c, bool index_allowed, Symbol& p) {
+    const bool no_fusion = c.gen.no_fusion;
+    c.gen.no_fusion = true;
+    const SourcePos at = current_pos(c);
+
+    bool indexed = false;
+    if (index_allowed && c.lex.current.code == tok::LBracket) {
+        if (p.type & kClassString) {
+            compile_string_index(c);
+            indexed = true;
+        } else if (p.type & kTypeArray) {
+            compile_array_index(c, p);
+        }
+    }
+    expect_equal(c);
+
+    // The destination goes onto the stack (an array element's address already is).
+    if ((p.type & kTypeByReference) && !(p.type & kTypeArray)) {
+        emit_load(c, p);
+        emit_push(c);
+    } else if (p.type & kClassString) {
+        if (p.type & kTypeHoldsReference) {
+            report_msg_at(c, at, Msg::ReassignConstantString);
+        } else {
+            emit_address(c, p);
+            emit_push(c);
+        }
+    }
+
+    ExprDesc r;
+    compile_expression(c, r);
+    make_truth(c, r);
+
+    switch (p.type & (kTypeByReference | 0x30)) {
+        case kClassInteger:
+            emit_store(c, p);
+            break;
+        case kClassString:
+            if (indexed) {
+                if (is_char_kind(r.type)) to_string(c, true, r);
+                emit_substring_store(c, p.size);
+            } else {
+                emit_string_store(c, p.size, r.type);
+            }
+            break;
+        case kTypeByReference | kClassInteger:
+            emit_opcode(c, STIND);
+            break;
+        case kTypeByReference | kClassString:
+            if (indexed && is_char_kind(r.type)) to_string(c, true, r);
+            emit_push(c);
+            emit_load_at(c, p, -4);  // the maximum length kept below the reference
+            if (indexed)
+                emit_ref_substring_store(c);
+            else
+                emit_ref_string_store(c, r.type);
+            break;
+        default:
+            report_internal(c, message_entry(Msg::InvalidAssignment).text);
+            break;
+    }
+    check_same_class(c, at, p.type, r.type);
+    free_expr(r);
+
+    p.flags |= kInitialisedFlags;
+    c.gen.no_fusion = no_fusion;
+    c.expr.parsed = false;
+}
+
+Symbol* compile_assignment_statement(Compilation& c) {
+    const bool marking = c.symbols.reference_marking;
+    c.symbols.reference_marking = false;
+    Symbol* s = lookup_qualified(c, true);
+    c.symbols.reference_marking = marking;
+    if (s == nullptr || s->kind != kKindVariable) {
+        report_msg_here(c, Msg::VariableNotFound, {std::string_view(c.lex.current.text)});
+        next_token(c);
+        return nullptr;
+    }
+    const bool constant = (s->flags & SYM_CONSTANT) != 0;
+    if (constant) report_msg_here(c, Msg::ConstantNotAllowed);
+    next_token(c);
+    if (constant) {
+        // The rest is compiled against a stand-in so that the constant stays as it was.
+        Symbol stand_in;
+        stand_in.kind = kKindVariable;
+        stand_in.type = is_string_class(s->type) ? kTypeString : kTypeInteger;
+        stand_in.size = 255;
+        stand_in.address = -4;
+        compile_assignment(c, true, stand_in);
+        return s;
+    }
+    compile_assignment(c, true, *s);
+    return s;
+}
+
+}  // namespace kc32
