@@ -1,0 +1,7 @@
+proc Main()
+  integer x
+  x = 1
+  if x == 2
+    x = 0
+  endif
+end
