@@ -5,6 +5,7 @@
 
 #include "codegen/code_buffer.h"
 #include "codegen/codegen_state.h"
+#include "codegen/decl_state.h"
 #include "codegen/fixups.h"
 #include "diagnostics/console.h"
 #include "diagnostics/diagnostics.h"
@@ -50,6 +51,7 @@ struct Compilation {
     FixupTable body_fixups;    // jumps and markers of the body being compiled
     FixupTable global_fixups;  // absolute references anywhere in the image
     DebugLineTable debug_lines;
+    DeclState decl;
 };
 
 }  // namespace kc32

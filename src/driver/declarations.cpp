@@ -1,5 +1,6 @@
 #include "driver/declarations.h"
 
+#include "codegen/declarations.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
@@ -42,7 +43,38 @@ void compile_declarations(Compilation& c) {
     print_after_pending(c, "Compiling...");
     c.console.line_break_pending = true;
     do {
+        c.gen.decl_context = kContextTopLevel;
         switch (c.lex.current.code) {
+            case tok::Dll:
+                compile_dll_block(c);
+                break;
+            case tok::Proc:
+                compile_procedure(c, kTypeNone);
+                break;
+            case tok::Binary:
+                compile_binary_block(c);
+                break;
+            case tok::Public:
+                compile_public(c);
+                break;
+            case tok::Protected:
+                compile_protected(c);
+                break;
+            case tok::String:
+                compile_string_declaration(c, true);
+                break;
+            case tok::Integer:
+                compile_integer_declaration(c, true);
+                break;
+            case tok::Constant:
+                compile_constant_declaration(c, false);
+                break;
+            case tok::Register:
+                compile_register_declaration(c);
+                break;
+            case tok::Forward:
+                compile_forward(c);
+                break;
             case tok::Dollar:
                 compile_dollar_line(c);
                 break;

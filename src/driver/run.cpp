@@ -2,14 +2,14 @@
 
 #include <new>
 
+#include "codegen/code_buffer.h"
+#include "codegen/fixups.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
 #include "driver/declarations.h"
 #include "driver/options.h"
 #include "driver/usage.h"
-#include "codegen/code_buffer.h"
-#include "codegen/fixups.h"
 #include "frontend/files.h"
 #include "frontend/source.h"
 #include "driver/option_symbols.h"
@@ -59,6 +59,7 @@ void compilation_sequence(Compilation& c) {
     complete_name(false, ".map", o.source_name, o.map_name);
 
     compile_declarations(c);
+    // The publics list and the key tables come first once they are built.
     close_scope(c, true);
     resolve_global_fixups(c);
     shutdown(c);

@@ -1,0 +1,29 @@
+// State of the declaration compilers: the frame of the body being compiled, the procedure
+// it belongs to, and whether a DLL or binary block is being read.
+#pragma once
+
+#include "diagnostics/report.h"
+
+namespace kc32 {
+
+struct Symbol;
+
+// Largest local data size of one body.
+inline constexpr int kMaxLocalSize = 32767;
+// Offset of the first parameter slot; the bytes below it belong to the interpreter.
+inline constexpr int kFirstParamOffset = 12;
+
+struct DeclState {
+    // The body being compiled (procedure, key definition, command map, menu).
+    int entry = 0;            // image position of its first byte
+    SourcePos begin{};        // the token at which it began
+    int param_size = 0;       // bytes of its parameter area
+    int local_size = 0;       // L: bytes of locals below the frame base
+    int temp_peak = 0;        // T: the largest temporary area a statement of the body needed
+    int code_length = 0;      // bytes of its code once it has ended
+    Symbol* procedure = nullptr;  // the procedure whose heading or body is being read
+
+    bool external_block = false;  // a DLL or binary block is being read
+};
+
+}  // namespace kc32

@@ -1,0 +1,106 @@
+// The entry and exit sequence of every body: PARAMS and a FRAME placeholder at the entry,
+// RET at the end, the frame size patched in once the body's locals and temporaries are
+// known, and the FRAME instruction removed again when the frame is empty.
+#include <cstring>
+
+#include "codegen/code_buffer.h"
+#include "codegen/declarations.h"
+#include "codegen/emit.h"
+#include "codegen/fixups.h"
+#include "codegen/instructions.h"
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
+#include "frontend/tokens.h"
+#include "output/debug_lines.h"
+#include "symbols/symbols.h"
+
+namespace kc32 {
+
+namespace {
+
+// Bytes of a FRAME or PARAMS instruction with its 16-bit operand.
+constexpr int kFrameInstructionSize = 3;
+
+// `end` and the optional procedure name after it on the same line.
+void expect_end_of_body(Compilation& c, const std::string& name) {
+    const int line = c.lex.current.line;
+    const int file = c.lex.current.file;
+    expect_keyword(c, tok::End);
+    const Token& t = c.lex.current;
+    if (t.code != tok::Identifier || t.line != line || t.file != file) return;
+    if (!names_equal(t.text, name)) report_msg_here(c, Msg::IdentifierExpected, {name});
+    next_token(c);
+}
+
+// Takes the empty FRAME instruction at `at` out of the image: the rest of the body moves
+// down, and every position recorded behind it moves with it.
+void remove_frame_instruction(Compilation& c, int at) {
+    CodeBuffer& b = c.code;
+    std::uint8_t* bytes = b.storage.get();
+    const int tail = b.position - (at + kFrameInstructionSize);
+    std::memmove(bytes + at, bytes + at + kFrameInstructionSize, static_cast<std::size_t>(tail));
+    b.position -= kFrameInstructionSize;
+    if (b.last_instruction > at) b.last_instruction -= kFrameInstructionSize;
+    else if (b.last_instruction == at) b.last_instruction = -1;
+    shift_fixups(c, c.global_fixups, -kFrameInstructionSize, c.decl.entry);
+    if (c.options.debug_info) debug_shift_lines(c, -kFrameInstructionSize, c.decl.entry);
+}
+
+}  // namespace
+
+int reserve_local(Compilation& c, int size) {
+    c.decl.local_size += size;
+    if (c.decl.local_size > kMaxLocalSize) report_msg_here(c, Msg::LocalDataTooLarge);
+    return c.decl.local_size;
+}
+
+void begin_procedure(Compilation& c, int param_size) {
+    DeclState& d = c.decl;
+    d.entry = c.code.position;
+    d.begin = SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
+    d.local_size = 0;
+    d.temp_peak = 0;
+    d.code_length = 0;
+    d.param_size = param_size;
+    clear_last_instruction(c);
+    reset_fixup_table(c.body_fixups);
+    c.gen.body_start = d.entry;
+    c.gen.body_length = 0;
+    if (param_size != 0) {
+        emit_opcode(c, PARAMS);
+        emit_word(c, param_size);
+    }
+    emit_opcode(c, FRAME);
+    emit_word(c, 0);
+}
+
+void end_procedure(Compilation& c, int return_type, const std::string& name) {
+    DeclState& d = c.decl;
+    if (c.gen.decl_context == kContextProcedure) {
+        expect_end_of_body(c, name);
+        if (return_type != kTypeNone &&
+            (last_opcode(c) != RET || has_fixup_to(c.body_fixups, c.code.position))) {
+            report_msg_here(c, Msg::ReturnValueExpected);
+            // The final return still hands back a string.
+            if (return_type == kTypeString) emit_string_literal(c, 0, nullptr);
+        }
+    }
+    if (last_opcode(c) == RET)
+        shift_fixups(c, c.body_fixups, -1, c.code.position - 1);  // jumps to the end land on it
+    else
+        emit_opcode(c, RET);
+
+    close_scope(c, false);
+    resolve_body_fixups(c);
+
+    const int frame_at = d.entry + (d.param_size != 0 ? kFrameInstructionSize : 0);
+    const int frame_size = d.local_size + d.temp_peak;
+    if (frame_size == 0)
+        remove_frame_instruction(c, frame_at);
+    else
+        patch_word(c, frame_at + 1, frame_size);
+    d.code_length = c.code.position - d.entry;
+}
+
+}  // namespace kc32

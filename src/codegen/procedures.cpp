@@ -1,0 +1,256 @@
+// Procedures: the heading with its return type and parameter list, the body, and the
+// forward, public and protected forms that reuse the heading.
+#include <array>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "codegen/code_buffer.h"
+#include "codegen/declarations.h"
+#include "diagnostics/console.h"
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
+#include "frontend/tokens.h"
+#include "symbols/symbols.h"
+
+namespace kc32 {
+
+namespace {
+
+// The modifier words after a parameter's ":", in lookup order, with their passing modes.
+constexpr std::array<std::string_view, 8> kModifierWords = {"byte",   "word",      "long",   "strval",
+                                                            "strptr", "strptrref", "strref", "cstrval"};
+constexpr std::array<int, 8> kModifierModes = {kPassByte,   kPassWord,      kPassLong,   kPassStrVal,
+                                               kPassStrPtr, kPassStrPtrRef, kPassStrRef, kPassCStrVal};
+
+SourcePos current_pos(const Compilation& c) {
+    return SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
+}
+
+struct ParamType {
+    int type;
+    int kind;
+};
+
+// The type of one parameter, from its type words; the current token moves past them.
+ParamType read_param_type(Compilation& c) {
+    const int code = c.lex.current.code;
+    ParamType t{0, kKindVariable};
+    if (code == tok::Var) {
+        next_token(c);
+        if (c.lex.current.code == tok::String)
+            t.type = kTypeVarString;
+        else if (c.lex.current.code == tok::Integer)
+            t.type = kTypeVarInteger;
+    } else if (code == tok::String) {
+        t.type = kTypeStringParam;
+    } else if (code == tok::Integer) {
+        t.type = kTypeInteger;
+    } else if (c.system_mode) {
+        switch (code) {
+            case tok::KeyDef: t = {kTypeKeyDefParam, kKindKeyDef}; break;
+            case tok::CmdMap: t = {kTypeCmdMapParam, kKindCmdMap}; break;
+            case tok::HelpDef: t = {kTypeHelpDefParam, kKindHelp}; break;
+            case tok::DataDef: t = {kTypeDataDefParam, kKindData}; break;
+            default: break;
+        }
+    }
+    if (t.type == 0) report_msg_here(c, Msg::InvalidParameterType);
+    next_token(c);
+    return t;
+}
+
+// How a parameter of `type` is passed when no modifier says otherwise. DLL and binary
+// blocks pass integers as longs and string variables by reference.
+int default_passing_mode(int type, bool external) {
+    switch (type) {
+        case kTypeInteger: return external ? kPassLong : kPassInteger;
+        case kTypeVarInteger: return external ? kPassLong : kPassVarInteger;
+        case kTypeStringParam: return external ? kPassLong : kPassString;
+        case kTypeVarString: return external ? kPassStrRef : kPassVarString;
+        default: return kPassInteger;  // table-typed parameters
+    }
+}
+
+// The modifier word after ":"; the reference forms cannot be written and become "strptr".
+int read_modifier(Compilation& c) {
+    const SourcePos at = current_pos(c);
+    const std::string word = c.lex.current.text;
+    int mode = kModifierModes[static_cast<std::size_t>(expect_word_from(c, kModifierWords))];
+    if (mode == kPassStrRef || mode == kPassStrPtrRef) {
+        report_msg_at(c, at, Msg::IncompatibleModifier, {word});
+        mode = kPassStrPtr;
+    }
+    return mode;
+}
+
+}  // namespace
+
+// The slots are numbered from +12 upwards starting with the last parameter, a `var string`
+// taking two and addressed by the higher one.
+int compile_parameter_list(Compilation& c, ParamDescriptorList& list) {
+    struct Param {
+        Symbol* symbol;
+        int type;
+        int mode;
+    };
+    std::vector<Param> params;
+    const bool external = c.decl.external_block;
+    while (c.lex.current.code != tok::RParen) {
+        const ParamType t = read_param_type(c);
+        Symbol* s = declare_current(c, 0);
+        s->kind = t.kind;
+        s->type = t.type;
+        s->flags = kInitialisedFlags | (external ? SYM_REFERENCED : 0);
+        expect_identifier(c, "variable");
+        int mode = default_passing_mode(t.type, external);
+        if (c.lex.current.code == tok::Colon) {
+            next_token(c);
+            mode = read_modifier(c);
+        }
+        params.push_back(Param{s, t.type, mode});
+        if (c.lex.current.code != tok::Comma) break;
+        next_token(c);
+        if (c.lex.current.code == tok::RParen) report_msg_here(c, Msg::SyntaxError);
+    }
+
+    list.clear();
+    if (params.empty()) return 0;
+    list.push_back(ParamPair{static_cast<std::int32_t>(params.size()), 0});
+    for (const Param& p : params) list.push_back(ParamPair{p.type, p.mode});
+    int offset = kFirstParamOffset;
+    for (auto it = params.rbegin(); it != params.rend(); ++it) {
+        if (it->type == kTypeVarString) {
+            it->symbol->address = offset + 4;  // the maximum length lies in the slot below
+            offset += 8;
+        } else {
+            it->symbol->address = offset;
+            offset += 4;
+        }
+    }
+    return offset - kFirstParamOffset;
+}
+
+namespace {
+
+// `public` or `protected`: a procedure heading whose new Symbol is public.
+void compile_public_procedure(Compilation& c, int extra_flags) {
+    const SourcePos at = current_pos(c);
+    next_token(c);
+    const bool was_public = c.symbols.reading_public;
+    c.symbols.reading_public = true;
+    Symbol* p = compile_procedure_heading(c);
+    c.symbols.reading_public = was_public;
+    p->flags |= SYM_REFERENCED | extra_flags;
+    if (!c.system_mode && !p->params.empty()) report_msg_at(c, at, Msg::PublicParameters);
+}
+
+bool is_pascal_word(std::string_view word) { return names_equal(word, "pascal") || names_equal(word, "_pascal"); }
+
+}  // namespace
+
+Symbol* compile_procedure(Compilation& c, int return_type) {
+    DeclState& d = c.decl;
+    const bool forward = c.symbols.reading_forward;
+    const bool external = d.external_block;
+    const int context = c.gen.decl_context;
+    expect_keyword(c, tok::Proc);
+
+    int convention = SYM_CCALL;
+    if (external && c.lex.current.code == tok::Identifier && is_pascal_word(c.lex.current.text)) {
+        next_token(c);
+        convention = 0;
+    }
+    const std::string name = c.lex.current.text;
+    const SourcePos name_pos = current_pos(c);
+    bool existed = false;
+    Symbol* p = declare_global_object(c, return_type, kKindProcedure, existed);
+    p->flags |= convention;
+    d.procedure = p;
+
+    const ParamDescriptorList previous = std::move(p->params);
+    expect_lparen(c);
+    p->size = compile_parameter_list(c, p->params);
+    expect_rparen(c);
+
+    begin_procedure(c, p->size);
+    if (existed && (external || previous != p->params))
+        report_msg_at(c, name_pos, Msg::ErrorInRedeclarationOf, {name});
+
+    if (!forward && !external) {
+        c.gen.decl_context = kContextProcedure;
+        p->flags |= SYM_PLACED | SYM_DEFINED;
+        p->address = d.entry;
+        progress_dot(c);
+        d.temp_peak = 0;
+        compile_local_declarations(c);
+        // The statements of the body follow the local declarations once statements are
+        // compiled; until then a body holds declarations only.
+    }
+    end_procedure(c, return_type, name);
+    c.gen.decl_context = context;
+    std::this_thread::yield();  // leave the rest of the time slice to other programs
+    return p;
+}
+
+Symbol* compile_procedure_heading(Compilation& c) {
+    switch (c.lex.current.code) {
+        case tok::Proc:
+            return compile_procedure(c, kTypeNone);
+        case tok::Integer:
+            next_token(c);
+            return compile_procedure(c, kTypeInteger);
+        case tok::String:
+            next_token(c);
+            return compile_procedure(c, kTypeString);
+        default:
+            report_msg_here(c, Msg::IntegerStringOrProcExpected);
+            next_token(c);
+            return compile_procedure(c, kTypeNone);
+    }
+}
+
+void compile_forward(Compilation& c) {
+    const int position = c.code.position;
+    next_token(c);
+    const bool was_forward = c.symbols.reading_forward;
+    c.symbols.reading_forward = true;
+    switch (c.lex.current.code) {
+        case tok::Proc:
+        case tok::Integer:
+        case tok::String:
+            compile_procedure_heading(c);
+            break;
+        case tok::Public:
+            if (c.options.bound_output) {
+                report_msg_here(c, Msg::ProcMenuOrKeyDefExpected);
+                break;
+            }
+            compile_public(c);
+            break;
+        case tok::KeyDef:
+            next_token(c);
+            declare_global_object(c, kTypeNone, kKindKeyDef);
+            break;
+        case tok::Menu:
+        case tok::MenuBar:
+        case tok::HelpDef:
+        case tok::DataDef:
+            // Forward menus and text sections come with their own compilers.
+            report_unexpected_token(c);
+            break;
+        default:
+            report_msg_here(c, Msg::ProcMenuOrKeyDefExpected);
+            break;
+    }
+    c.symbols.reading_forward = was_forward;
+    set_position(c, position);  // a forward declaration leaves no bytes
+}
+
+void compile_public(Compilation& c) { compile_public_procedure(c, 0); }
+
+void compile_protected(Compilation& c) { compile_public_procedure(c, SYM_PROTECTED); }
+
+}  // namespace kc32

@@ -1,0 +1,527 @@
+// Declarations compiled in-process: the bytes they leave in the image, the Symbols they make
+// and the diagnostics they give.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codegen/code_buffer.h"
+#include "codegen/declarations.h"
+#include "codegen/emit.h"
+#include "codegen/fixups.h"
+#include "codegen/instructions.h"
+#include "diagnostics/console.h"
+#include "driver/compilation.h"
+#include "driver/declarations.h"
+#include "driver/run.h"
+#include "frontend/lexer.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
+#include "symbols/keywords.h"
+#include "symbols/symbols.h"
+#include "temp_dir.h"
+
+namespace kc32 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One compilation with its console captured.
+struct Session {
+    std::string out;
+    Io io;
+    Compilation c{io};
+
+    Session() {
+        io.capture = &out;
+        c.options.quiet = true;
+        init_predefined(c);
+        init_keywords(c);
+        allocate_code_buffer(c);
+    }
+    // Opens `path` as the main source (its extension decides system mode).
+    void open(const std::string& path) {
+        c.options.source_name = path;
+        open_source(c, path);
+    }
+    Bytes bytes() const {
+        auto image = code_image(c.code);
+        return Bytes(image.begin(), image.end());
+    }
+    const Symbol& global(std::string_view name) const {
+        auto it = c.symbols.global.by_name.find(name);
+        EXPECT_NE(it, c.symbols.global.by_name.end()) << name;
+        return *it->second;
+    }
+    const Symbol& local(std::string_view name) const {
+        auto it = c.symbols.local.by_name.find(name);
+        EXPECT_NE(it, c.symbols.local.by_name.end()) << name;
+        return *it->second;
+    }
+    std::string text() {
+        flush_console(c);
+        return out;
+    }
+    // The numbers of the diagnostics of at least `lowest` reported so far, in order.
+    std::vector<int> reported(int lowest = 0) {
+        static const std::regex line(R"((Note|Warning|Error)\s+\d(\d{3}))");
+        std::string all = text();
+        std::vector<int> numbers;
+        for (std::sregex_iterator it(all.begin(), all.end(), line), end; it != end; ++it) {
+            int n = std::stoi((*it)[2].str());
+            if (n >= lowest) numbers.push_back(n);
+        }
+        return numbers;
+    }
+};
+
+struct DeclarationsTest : ::testing::Test {
+    testing_support::TempDir dir;
+    std::unique_ptr<Session> s = std::make_unique<Session>();
+    Compilation& c = s->c;
+
+    // Opens the source and reads its first token, for calling one compiler directly.
+    void start(std::string_view source, std::string_view name = "t.s") {
+        s->open(dir.write(name, source));
+        next_token(c);
+    }
+    // Runs the top-level loop over the whole source in the fixture's compilation.
+    void compile(std::string_view source, std::string_view name = "t.s") {
+        s->open(dir.write(name, source));
+        compile_declarations(c);
+    }
+    // A fresh compilation of a whole source; fatal errors end it as they end a run.
+    std::unique_ptr<Session> run_fresh(std::string_view source, std::string_view name = "t.s") {
+        auto r = std::make_unique<Session>();
+        r->open(dir.write(name, source));
+        try {
+            compile_declarations(r->c);
+        } catch (const ShutdownSignal&) {
+            r->out += "<ended>";
+        }
+        return r;
+    }
+    Bytes bytes() const { return s->bytes(); }
+    const Symbol& global(std::string_view name) const { return s->global(name); }
+    const Symbol& local(std::string_view name) const { return s->local(name); }
+    std::vector<int> reported(int lowest = 0) { return s->reported(lowest); }
+};
+
+Bytes zeros(int n) { return Bytes(static_cast<std::size_t>(n), 0); }
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// Procedure code -----------------------------------------------------------------------
+
+TEST_F(DeclarationsTest, EmptyProcedureIsRetAloneAtItsAddress) {
+    compile("integer g\nproc P()\nend\n");
+    EXPECT_EQ(bytes(), concat({zeros(4), {RET}}));
+    const Symbol& p = global("P");
+    EXPECT_EQ(p.address, 4);
+    EXPECT_EQ(p.kind, kKindProcedure);
+    EXPECT_EQ(p.size, 0);
+    EXPECT_TRUE(p.params.empty());
+    EXPECT_EQ(p.flags & (SYM_PLACED | SYM_DEFINED), SYM_PLACED | SYM_DEFINED);
+    EXPECT_TRUE(reported(100).empty());
+}
+
+TEST_F(DeclarationsTest, ParametersTakeSlotsFromTwelveUpwardsLastFirst) {
+    start("(integer a, string s, var string v)");
+    next_token(c);
+    ParamDescriptorList list;
+    EXPECT_EQ(compile_parameter_list(c, list), 16);
+    EXPECT_EQ(c.lex.current.code, tok::RParen);
+    EXPECT_EQ(local("v").address, 16);  // slots 12 and 16, addressed by the higher
+    EXPECT_EQ(local("s").address, 20);
+    EXPECT_EQ(local("a").address, 24);
+    EXPECT_EQ(local("s").type, kTypeStringParam);
+    EXPECT_EQ(local("v").type, kTypeVarString);
+    EXPECT_EQ(local("a").flags, kInitialisedFlags);
+    EXPECT_EQ(list, (ParamDescriptorList{{3, 0}, {kTypeInteger, 7}, {kTypeStringParam, 15}, {kTypeVarString, 16}}));
+}
+
+TEST_F(DeclarationsTest, ProcedureWithParametersStartsWithParams) {
+    compile("proc P(integer a, string s, var string v)\nend\n");
+    EXPECT_EQ(bytes(), (Bytes{PARAMS, 16, 0, RET}));
+    EXPECT_EQ(global("P").size, 16);
+    EXPECT_EQ(global("P").params.size(), 4u);
+}
+
+TEST_F(DeclarationsTest, ExternalParametersDefaultToLongAndStrrefAndTakeModifiers) {
+    start("(integer a : word, string s : strref, var string v, var integer n, string t : CSTRVAL)");
+    next_token(c);
+    c.decl.external_block = true;
+    ParamDescriptorList list;
+    EXPECT_EQ(compile_parameter_list(c, list), 24);
+    EXPECT_EQ(list, (ParamDescriptorList{{5, 0},
+                                         {kTypeInteger, kPassWord},
+                                         {kTypeStringParam, kPassStrPtr},  // strref cannot be written
+                                         {kTypeVarString, kPassStrRef},
+                                         {kTypeVarInteger, kPassLong},
+                                         {kTypeStringParam, kPassCStrVal}}));
+    EXPECT_EQ(local("t").address, 12);
+    EXPECT_EQ(local("n").address, 16);
+    EXPECT_EQ(local("v").address, 24);
+    EXPECT_EQ(local("s").address, 28);
+    EXPECT_EQ(local("a").address, 32);
+    EXPECT_EQ(local("a").flags, kInitialisedFlags | SYM_REFERENCED);
+    EXPECT_EQ(reported(), std::vector<int>{230});
+}
+
+TEST_F(DeclarationsTest, TableTypedParametersOnlyInSystemMode) {
+    start("(keydef k, cmdmap m, helpdef h, datadef d)", "t.si");
+    next_token(c);
+    ParamDescriptorList list;
+    EXPECT_EQ(compile_parameter_list(c, list), 16);
+    EXPECT_EQ(list, (ParamDescriptorList{{4, 0},
+                                         {kTypeKeyDefParam, 7},
+                                         {kTypeCmdMapParam, 7},
+                                         {kTypeHelpDefParam, 7},
+                                         {kTypeDataDefParam, 7}}));
+    EXPECT_EQ(local("k").kind, kKindKeyDef);
+    EXPECT_EQ(local("m").kind, kKindCmdMap);
+    EXPECT_EQ(local("h").kind, kKindHelp);
+    EXPECT_EQ(local("d").kind, kKindData);
+}
+
+TEST_F(DeclarationsTest, BadParameterListsEndTheRun) {
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"proc P(integer a,)\nend\n", "Error   2333  (1,18)     syntax error"},
+        {"proc P(var foo x)\nend\n", "Error   2325  (1,12)     Invalid parameter type"},
+        {"proc P(keydef k)\nend\n", "Error   2325  (1,8)      Invalid parameter type"},
+        {"proc P(integer a : foo)\nend\n", "Error   2335  (1,20)     Undefined symbol 'foo' encountered"},
+        {"proc P(integer Message)\nend\n", "Error   2342  (1,16)     Reserved keyword 'Message'"},
+    };
+    for (const Case& k : cases) {
+        auto r = run_fresh(k.source);
+        std::string text = r->text();
+        EXPECT_NE(text.find(k.message), std::string::npos) << k.source << text;
+        EXPECT_NE(text.find("<ended>"), std::string::npos) << k.source;
+    }
+}
+
+TEST_F(DeclarationsTest, LocalsLieBelowTheBaseInDeclarationOrder) {
+    struct Case {
+        const char* source;
+        Bytes image;
+    };
+    const Case cases[] = {
+        // i at -4, s at -16 (12 bytes: length and ten characters); frame 16.
+        {"proc P()\n integer i = 7\n string s[10]\nend\n",
+         {FRAME, 16, 0, LDLITBYTE, 7, STLOCALB, 0xFC, INITSTR, 0xF0, 0xFF, RET}},
+        {"proc P()\n string s[3] = \"hi\"\nend\n",
+         {FRAME, 5, 0, ADDRLOCAL, 0xFB, 0xFF, PUSH, LDLITSTR, 2, 0, 'h', 'i', STSTR, 3, RET}},
+        // A one-character initialiser is stored as a character code.
+        {"proc P()\n string s[3] = \"h\"\nend\n",
+         {FRAME, 5, 0, ADDRLOCAL, 0xFB, 0xFF, PUSH, LDLITBYTE, 'h', STCHR, 3, RET}},
+        {"proc P(integer a)\n register r\n integer i\nend\n", {PARAMS, 4, 0, FRAME, 44, 0, RET}},
+    };
+    for (const Case& k : cases) {
+        auto r = run_fresh(k.source);
+        EXPECT_EQ(r->bytes(), k.image) << k.source << r->text();
+    }
+}
+
+TEST_F(DeclarationsTest, LocalStringsNeedALengthFrom0To255) {
+    auto missing = run_fresh("proc P()\n string s[]\nend\n");
+    EXPECT_NE(missing->text().find("Error   2336  (2,11)     length required for local strings"), std::string::npos)
+        << missing->text();
+    auto too_long = run_fresh("proc P()\n string s[256]\nend\n");
+    EXPECT_NE(too_long->text().find("Error   2329"), std::string::npos) << too_long->text();
+    auto longest = run_fresh("proc P()\n string s[255]\nend\n");
+    EXPECT_EQ(longest->bytes(), (Bytes{FRAME, 1, 1, INITSTR, 0xFF, 0xFE, RET}));
+}
+
+TEST_F(DeclarationsTest, LocalRegisterMembersFollowTheRecordUpwards) {
+    start("register r\n");
+    c.gen.decl_context = kContextProcedure;
+    c.decl.local_size = 4;
+    compile_register_declaration(c);
+    const Symbol& r = local("r");
+    EXPECT_EQ(r.address, -44);
+    EXPECT_EQ(r.type, kTypeRecord);
+    EXPECT_EQ(r.size, 40);
+    EXPECT_EQ(c.decl.local_size, 44);
+    const char* names[] = {"flags", "ax", "bx", "cx", "dx", "si", "di", "bp", "es", "ds"};
+    ASSERT_EQ(r.members->in_order.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        const Symbol& m = *r.members->in_order[static_cast<std::size_t>(i)];
+        EXPECT_EQ(m.name, names[i]);
+        EXPECT_EQ(m.address, -44 + 4 * i);
+        EXPECT_EQ(m.parent, &r);
+        EXPECT_EQ(m.flags, 0x1E);
+        EXPECT_EQ(m.global, 0);
+    }
+    EXPECT_TRUE(bytes().empty());
+}
+
+TEST_F(DeclarationsTest, GlobalRegisterTakesFortyZeroBytes) {
+    compile("integer g\nregister r\nproc Main()\nend\n");
+    EXPECT_EQ(bytes(), concat({zeros(44), {RET}}));
+    const Symbol& r = global("r");
+    EXPECT_EQ(r.address, 4);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(r.members->in_order[static_cast<std::size_t>(i)]->address, 4 + 4 * i);
+}
+
+TEST_F(DeclarationsTest, LocalDataIsLimitedTo32767Bytes) {
+    compile("proc P()\n integer a[8191]\nend\n", "t.si");
+    EXPECT_EQ(bytes(), (Bytes{FRAME, 0xFC, 0x7F, RET}));
+    auto r = run_fresh("proc P()\n integer a[8191]\n integer b\nend\n", "big.si");
+    EXPECT_NE(r->text().find("Error   2347  (4,1)      Local data exceeds 32767 bytes"), std::string::npos)
+        << r->text();
+}
+
+TEST_F(DeclarationsTest, ValueReturningProcedureWithoutReturnIsWarned) {
+    compile("integer proc F()\nend\nstring proc G()\nend G\n");
+    // F is RET alone; G pushes an empty string for its final return.
+    EXPECT_EQ(bytes(), (Bytes{RET, LDLITSTR, 0, 0, RET}));
+    EXPECT_EQ(reported(100), (std::vector<int>{104, 104}));
+}
+
+TEST_F(DeclarationsTest, EndNameMustBeTheProcedureName) {
+    compile("proc Foo()\nend foo\n");
+    EXPECT_TRUE(reported(100).empty());
+    auto r = run_fresh("proc Foo()\nend Bar\n");
+    EXPECT_NE(r->text().find("Error   2336  (2,5)      identifier 'Foo' expected"), std::string::npos) << r->text();
+}
+
+// The entry and exit sequence, driven directly -------------------------------------------
+
+TEST_F(DeclarationsTest, RemovingTheEmptyFrameMovesLaterReferencesBackByThree) {
+    for (int params : {0, 8}) {
+        set_position(c, 0);
+        reset_fixup_table(c.global_fixups);
+        begin_procedure(c, params);
+        emit_opcode(c, CALL);
+        add_fixup(c, c.global_fixups, -1, c.code.position, FIX_REF);
+        emit_word(c, 0);
+        end_procedure(c, kTypeNone, "P");
+        Bytes expected = params ? Bytes{PARAMS, 8, 0, CALL, 0, 0, RET} : Bytes{CALL, 0, 0, RET};
+        EXPECT_EQ(bytes(), expected);
+        EXPECT_EQ(c.global_fixups.records.at(0).origin, params ? 4 : 1);
+        EXPECT_EQ(c.decl.code_length, static_cast<int>(expected.size()));
+    }
+}
+
+TEST_F(DeclarationsTest, JumpsToTheEndLandOnAFinalRet) {
+    start("end\n");
+    c.gen.decl_context = kContextProcedure;
+    begin_procedure(c, 0);
+    emit_opcode(c, RET);
+    add_fixup(c, c.body_fixups, c.code.position, -1, FIX_REF);  // a place jumped to
+    end_procedure(c, kTypeInteger, "F");
+    EXPECT_EQ(bytes(), Bytes{RET});  // no second RET
+    EXPECT_EQ(c.body_fixups.records.at(0).destination, 3);  // the RET, before FRAME was removed
+    // The end of the body is a jump target, so the RET does not carry a value on every path.
+    EXPECT_EQ(reported(), std::vector<int>{104});
+}
+
+// Global variables --------------------------------------------------------------------
+
+TEST_F(DeclarationsTest, GlobalStringsHoldLengthTextAndPadding) {
+    struct Case {
+        const char* source;
+        Bytes image;
+        int size;
+        std::vector<int> reports;
+    };
+    const Case cases[] = {
+        {"string s[] = \"abc\"\n", {3, 0, 'a', 'b', 'c'}, 3, {}},
+        {"string s[5] = \"abcdefg\"\n", {5, 0, 'a', 'b', 'c', 'd', 'e'}, 5, {105}},
+        {"string s[4] = \"ab\"\n", {2, 0, 'a', 'b', 0, 0}, 4, {}},
+        {"string s[2]\n", {0, 0, 0, 0}, 2, {}},
+        {"string s[]\n", {0, 0}, 0, {211}},
+        {"constant n = 3\nstring s[n] = \"\"\n", {0, 0, 0, 0, 0}, 3, {}},
+    };
+    for (const Case& k : cases) {
+        auto r = run_fresh(std::string(k.source) + "proc Main()\nend\n");
+        Bytes expected = k.image;
+        expected.push_back(RET);
+        EXPECT_EQ(r->bytes(), expected) << k.source;
+        const Symbol& str = r->global("s");
+        EXPECT_EQ(str.size, k.size) << k.source;
+        EXPECT_EQ(str.address, 0);
+        EXPECT_EQ(str.flags, kInitialisedFlags);
+        EXPECT_EQ(r->reported(100), k.reports) << k.source << r->text();
+    }
+}
+
+TEST_F(DeclarationsTest, GlobalIntegersHoldTheirInitialValue) {
+    compile("constant k = 300\ninteger a = -5, b, c = k\n");
+    EXPECT_EQ(bytes(), concat({{0xFB, 0xFF, 0xFF, 0xFF}, zeros(4), {0x2C, 0x01, 0, 0}}));
+    EXPECT_EQ(global("b").address, 4);
+    EXPECT_EQ(global("b").flags, kInitialisedFlags);
+    EXPECT_EQ(global("c").global, 1);
+}
+
+TEST_F(DeclarationsTest, ConstantsCountOnFromThePreviousValue) {
+    compile("constant a, b, c = 7, d\nconstant q = \"A\", m = -c\n");
+    EXPECT_TRUE(bytes().empty());
+    const std::pair<const char*, int> expected[] = {{"a", 1}, {"b", 2}, {"c", 7}, {"d", 8}, {"q", 65}, {"m", -7}};
+    for (auto [name, value] : expected) {
+        EXPECT_EQ(global(name).value, value) << name;
+        EXPECT_EQ(global(name).flags, kConstantFlags) << name;
+    }
+}
+
+TEST_F(DeclarationsTest, SingleConstantTakesItsValueWithoutEqualSign) {
+    start("X 5 Y \"B\"\n");
+    compile_constant_declaration(c, true);
+    compile_constant_declaration(c, true);
+    EXPECT_EQ(global("X").value, 5);
+    EXPECT_EQ(global("Y").value, 66);
+}
+
+TEST_F(DeclarationsTest, ConstantValueThatIsNotConstantIsError211) {
+    auto r = run_fresh("integer v\nconstant k = v\n");
+    EXPECT_EQ(r->reported(100), std::vector<int>{211});
+    EXPECT_EQ(r->global("k").value, 0);
+}
+
+TEST_F(DeclarationsTest, SystemModeArraysTakeInitialiserLists) {
+    struct Case {
+        const char* source;
+        Bytes image;
+        int count;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"integer t[] = [1,,3]\n", {1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0}, 3, false},
+        {"integer t[2] = [1, 2, 3, 4]\n", {1, 0, 0, 0, 2, 0, 0, 0}, 2, true},
+        {"integer t[] = []\n", zeros(4), 1, false},
+        {"integer t[3]\n", zeros(12), 3, false},
+        {"integer t[3] = [, 5]\n", {0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0}, 3, false},
+    };
+    for (const Case& k : cases) {
+        auto r = run_fresh(k.source, "a.si");
+        EXPECT_EQ(r->bytes(), k.image) << k.source;
+        const Symbol& t = r->global("t");
+        EXPECT_EQ(t.type, kTypeIntegerArray);
+        EXPECT_EQ(t.count, k.count) << k.source;
+        std::string text = r->text();
+        EXPECT_EQ(r->reported(), k.warned ? std::vector<int>{107} : std::vector<int>{}) << k.source << text;
+        if (k.warned) {
+            EXPECT_NE(text.find("(1,23)     Too many elements"), std::string::npos) << text;  // at the 3
+        }
+    }
+}
+
+TEST_F(DeclarationsTest, ArrayErrors) {
+    EXPECT_NE(run_fresh("integer t[0]\n", "a.si")->text().find("Error   2333"), std::string::npos);
+    EXPECT_NE(run_fresh("integer t[]\n", "a.si")->text().find("Error   2336"), std::string::npos);
+    // Outside system mode a dimension is no part of a declaration.
+    EXPECT_NE(run_fresh("integer t[3]\n", "a.s")->text().find("Error   2333  (1,10)"), std::string::npos);
+}
+
+// Forward, public, protected ------------------------------------------------------------
+
+TEST_F(DeclarationsTest, ForwardLeavesNoBytesAndTheDefinitionCompletesIt) {
+    compile("integer g\nforward proc P(integer a)\nproc P(integer b)\nend\n");
+    EXPECT_EQ(bytes(), concat({zeros(4), {PARAMS, 4, 0, RET}}));
+    EXPECT_EQ(global("P").address, 4);
+    EXPECT_TRUE(reported(100).empty());
+}
+
+TEST_F(DeclarationsTest, RedeclarationWithOtherParametersOrTypeIsError217) {
+    for (const char* source : {"forward proc P(integer a)\nproc P(string a)\nend\n",
+                               "forward integer proc P()\nproc P()\nend\n",
+                               "forward proc P()\nforward proc P(integer x)\n", "integer proc Main()\nend\n"}) {
+        auto r = run_fresh(source);
+        EXPECT_EQ(r->reported(200), std::vector<int>{217}) << source << r->text();
+    }
+    auto twice = run_fresh("proc P()\nend\nproc P()\nend\n");
+    EXPECT_NE(twice->text().find("Error   2327  (3,6)      duplicate identifier 'P'"), std::string::npos)
+        << twice->text();
+}
+
+TEST_F(DeclarationsTest, PublicProceduresAreReferencedAndParametersNeedSystemMode) {
+    compile("public proc P(integer a)\nend\nprotected proc Q()\nend\n");
+    EXPECT_EQ(global("P").flags & (SYM_PUBLIC | SYM_REFERENCED), SYM_PUBLIC | SYM_REFERENCED);
+    EXPECT_EQ(global("Q").flags & (SYM_PUBLIC | SYM_PROTECTED), SYM_PUBLIC | SYM_PROTECTED);
+    EXPECT_EQ(global("P").flags & SYM_PROTECTED, 0);
+    EXPECT_NE(s->text().find("Error   2202  (1,1)      Parameters not allowed for 'PUBLIC' procedures"),
+              std::string::npos)
+        << s->text();
+    EXPECT_EQ(reported(200), std::vector<int>{202});
+
+    auto system = run_fresh("public proc P(integer a)\nend\n", "t.si");
+    EXPECT_TRUE(system->reported(200).empty()) << system->text();
+}
+
+// DLL and binary blocks -------------------------------------------------------------------
+
+TEST_F(DeclarationsTest, DllBlockLaysOutHeadEntriesAndNames) {
+    compile("dll \"<user32>\"\n proc ImpA(integer x)\n proc pascal ImpB() : \"Bee\"\nend\n");
+    // Head at 0, entries at 5 and 10, "user32" at 15, "ImpA" at 22, "Bee" at 27.
+    Bytes expected = {0xC0, 15,  0,   0,   0,   0x20, 22, 0, 0, 0, 0x00, 27, 0, 0, 0, 'u', 's',
+                      'e',  'r', '3', '2', 0,   'I',  'm', 'p', 'A', 0, 'B', 'e', 'e', 0};
+    EXPECT_EQ(bytes(), expected);
+    const Symbol& a = global("ImpA");
+    const Symbol& b = global("ImpB");
+    EXPECT_EQ(a.address, 5);
+    EXPECT_EQ(b.address, 10);
+    EXPECT_EQ(a.flags, kExternalProcFlags | SYM_CCALL);
+    EXPECT_EQ(b.flags, kExternalProcFlags);
+    EXPECT_EQ(a.params, (ParamDescriptorList{{1, 0}, {kTypeInteger, kPassLong}}));
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(DeclarationsTest, DllNameWithoutBracketsHasFlags80) {
+    compile("dll \"k32\"\n integer proc F()\nend\n");
+    EXPECT_EQ(bytes(), (Bytes{0x80, 10, 0, 0, 0, 0x20, 14, 0, 0, 0, 'k', '3', '2', 0, 'F', 0}));
+    EXPECT_EQ(global("F").type, kTypeInteger);
+}
+
+TEST_F(DeclarationsTest, BinaryBlockIsRejectedButRead) {
+    compile("integer g\nbinary\n 1 2 3\n proc X() : 2\n proc Y()\n integer v\nend\nproc Main()\nend\n");
+    Bytes expected = concat({zeros(4), Bytes(12, 0x90), {1, 2, 3}, zeros(4), {RET}});
+    EXPECT_EQ(bytes(), expected);
+    EXPECT_EQ(global("X").address, 18);
+    EXPECT_EQ(global("Y").address, 19);
+    EXPECT_EQ(global("X").flags & kExternalProcFlags, kExternalProcFlags);
+    EXPECT_EQ(global("v").flags & SYM_REFERENCED, SYM_REFERENCED);
+    EXPECT_EQ(global("Main").address, 23);
+    EXPECT_NE(s->text().find("Error   2227  (2,1)      'Binary' not supported in the Win32 version. \n"),
+              std::string::npos)
+        << s->text();
+    EXPECT_EQ(reported(200), std::vector<int>{227});
+}
+
+TEST_F(DeclarationsTest, BinaryBlockReadsItsFileRelativeToTheSource) {
+    dir.write("code.bin", "\x01\x02\x03");
+    compile("binary [\"code.bin\"]\n proc X() : 1\nend\n");
+    EXPECT_EQ(bytes(), (Bytes{1, 2, 3}));
+    EXPECT_EQ(global("X").address, 1);
+}
+
+TEST_F(DeclarationsTest, FileOperandForms) {
+    std::string name;
+    start("\"plain.bin\" [\"rel.bin\"] end");
+    EXPECT_TRUE(parse_file_operand(c, true, name));
+    EXPECT_EQ(name, "plain.bin");
+    EXPECT_EQ(c.lex.current.code, tok::StringLit);  // the caller skips the last token
+    next_token(c);
+
+    EXPECT_TRUE(parse_file_operand(c, true, name));
+    EXPECT_EQ(name, dir.path + "/rel.bin");
+    EXPECT_EQ(c.lex.current.code, tok::RBracket);
+    next_token(c);
+
+    EXPECT_FALSE(parse_file_operand(c, false, name));
+    EXPECT_TRUE(name.empty());
+    EXPECT_EQ(c.lex.current.code, tok::End);
+    EXPECT_THROW(parse_file_operand(c, true, name), ShutdownSignal);
+}
+
+}  // namespace
+}  // namespace kc32
