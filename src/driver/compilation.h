@@ -12,6 +12,7 @@
 #include "driver/options.h"
 #include "frontend/files.h"
 #include "frontend/lexer.h"
+#include "frontend/preprocessor.h"
 #include "output/debug_lines.h"
 #include "platform/io.h"
 #include "symbols/keywords.h"
@@ -43,6 +44,7 @@ struct Compilation {
     Console console;
     Files files;
     LexerState lex;
+    PreprocessorState prep;
     Keywords keywords;
     Symbols symbols;
     DriverState driver;
