@@ -123,7 +123,7 @@ bool file_exists(std::string_view path);
 
 // File names.
 
-// Completes `name` in place (Part 2.1): the default name when empty, the default name's
+// Completes `name` in place: the default name when empty, the default name's
 // base name inside a directory, the default extension when forced or when the name has none
 // (a trailing "." means none is wanted), the stored spelling of an existing file, no quotes.
 void complete_name(bool force, std::string_view default_ext, std::string_view default_name, std::string& name);

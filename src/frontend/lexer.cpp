@@ -1,10 +1,13 @@
 #include "frontend/lexer.h"
 
+#include <algorithm>
+
 #include "diagnostics/report.h"
 #include "frontend/numbers.h"
 #include "frontend/source.h"
 #include "platform/paths.h"
 #include "symbols/keywords.h"
+#include "symbols/symbols.h"
 
 namespace kc32 {
 
@@ -15,6 +18,11 @@ namespace {
 using Handler = bool (*)(Compilation& c, Token& t, SourceState& s);
 
 bool is_line_end(int ch) { return ch == '\r' || ch == '\n'; }
+
+bool is_word_char(int ch) {
+    std::uint8_t cls = kCharClass[static_cast<std::size_t>(ch)];
+    return cls == kClassLetter || cls == kClassDigit;
+}
 
 // The character as the token text; the code from the class table; the character consumed.
 bool single(Compilation& c, Token& t, SourceState& s) {
@@ -223,7 +231,8 @@ int next_token(Compilation& c) {
         t.code = tok::Number;
         t.value = 1;
         t.length = 0;
-        t.text.assign("1");
+        t.text.clear();
+        t.text.push_back('1');
         lx.replay_count = 1;
     } else if (lx.replay_count == 1) {
         t = lx.saved;
@@ -255,18 +264,30 @@ void scan_word(Compilation& c, int limit) {
     Token& t = c.lex.current;
     SourceState& s = c.files.source;
     t.text.clear();
-    int n = 0;
-    for (;;) {
-        int ch = s.ch;
-        std::uint8_t cls = kCharClass[static_cast<std::size_t>(ch)];
-        if (cls != kClassLetter && cls != kClassDigit) break;
-        if (n < limit) {
-            t.text.push_back(static_cast<char>(ch));
+    std::size_t n = 0;
+    const std::size_t max = limit > 0 ? static_cast<std::size_t>(limit) : 0;
+    while (is_word_char(s.ch)) {
+        if (n < max) {
+            t.text.push_back(static_cast<char>(s.ch));
             ++n;
+        }
+        // The rest of the word within the buffer, taken at once: each character is read as
+        // next_char would read it (the column advances, the last one becomes current).
+        const unsigned char* data = s.buffer.data();
+        int end = s.pos;
+        while (end < s.count && is_word_char(data[end])) ++end;
+        if (end > s.pos) {
+            std::size_t run = static_cast<std::size_t>(end - s.pos);
+            std::size_t keep = n < max ? std::min(run, max - n) : 0;
+            t.text.append(reinterpret_cast<const char*>(data + s.pos), keep);
+            n += keep;
+            s.column += end - s.pos;
+            s.ch = data[end - 1];
+            s.pos = end;
         }
         next_char(c);
     }
-    t.length = n;
+    t.length = static_cast<int>(n);
     t.value = 0;
     t.code = tok::Identifier;
 }
@@ -387,6 +408,12 @@ void expect_keyword(Compilation& c, int code) {
     } else {
         report_msg_here(c, Msg::UnknownKeywordInternal);
     }
+}
+
+Symbol* expect_symbol_of_kind(Compilation& c, std::string_view name, int kind) {
+    Symbol* s = lookup_qualified(c, true);
+    if (s == nullptr || s->kind != kind) report_msg_here(c, Msg::TypeExpected, {name});
+    return s;
 }
 
 }  // namespace kc32

@@ -13,7 +13,7 @@
 
 namespace kc32 {
 
-// Opens `path` as the current source (Part 2.1's open_source): the current file, if any, is
+// Opens `path` as the current source: the current file, if any, is
 // suspended in its slot; the new file gets the next slot, its OpenedNames and debugger
 // entries, line 1, and system mode by its extension; its first character is read. An open
 // failure is reported at `at` when given. Returns the slot.

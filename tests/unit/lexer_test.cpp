@@ -8,6 +8,7 @@
 #include "driver/run.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
+#include "symbols/symbols.h"
 #include "temp_dir.h"
 
 namespace kc32 {
@@ -393,6 +394,27 @@ TEST_F(Lexer, BufferRefillsKeepPositions) {
         ASSERT_EQ(take(), (Tok{94, "12345", i + 1, 5}));
     }
     EXPECT_EQ(take().code, 89);
+}
+
+TEST_F(Lexer, ExpectSymbolOfKind) {
+    open("Menu1 count Missing");
+    next_token(c);
+    Symbol* menu = declare_current(c, kDeclareGlobal);
+    menu->kind = kKindMenu;
+    EXPECT_EQ(expect_symbol_of_kind(c, "Menu", kKindMenu), menu);
+    EXPECT_EQ(c.lex.current.text, "Menu1");  // not consumed
+    next_token(c);
+    Symbol* count = declare_current(c, kDeclareGlobal);
+    count->kind = kKindVariable;
+    EXPECT_THROW(expect_symbol_of_kind(c, "Menu", kKindMenu), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2336  (1,7)      'Menu' type expected\n");
+}
+
+TEST_F(Lexer, ExpectSymbolOfKindWithoutSymbol) {
+    open("Missing");
+    next_token(c);
+    EXPECT_THROW(expect_symbol_of_kind(c, "KeyDef", kKindKeyDef), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2336  (1,1)      'KeyDef' type expected\n");
 }
 
 }  // namespace

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "diagnostics/console.h"
+#include "driver/compilation.h"
+#include "driver/run.h"
+#include "frontend/lexer.h"
+#include "frontend/source.h"
+#include "platform/fat_time.h"
+#include "temp_dir.h"
+
+namespace kc32 {
+namespace {
+
+using testing_support::TempDir;
+
+struct Source : ::testing::Test {
+    TempDir dir;
+    std::string out;
+    Io io;
+    Compilation c{io};
+
+    Source() {
+        io.capture = &out;
+        c.options.quiet = true;
+    }
+
+    std::string console() {
+        flush_console(c);
+        return out;
+    }
+
+    // Reads a token and describes it as "text@file:line:column".
+    std::string take() {
+        next_token(c);
+        const Token& t = c.lex.current;
+        return t.text + "@" + std::to_string(t.file) + ":" + std::to_string(t.line) + ":" + std::to_string(t.column);
+    }
+};
+
+TEST_F(Source, MainSourceOccupiesSlotOne) {
+    int slot = open_source(c, dir.write("main.s", "x"));
+    EXPECT_EQ(slot, 1);
+    EXPECT_EQ(c.files.top, 1);
+    EXPECT_TRUE(c.files.table[1].open);
+    EXPECT_EQ(c.files.source.ch, 'x');
+    EXPECT_EQ(c.files.source.line, 1);
+    EXPECT_EQ(c.files.source.column, 1);
+    EXPECT_TRUE(c.files.source.first_of_line);
+    EXPECT_EQ(c.files.opened_names, (std::vector<std::string>{dir.at("main.s")}));
+}
+
+TEST_F(Source, IncludedFileResumesTheIncludingFileWhereItWas) {
+    // The directive's operand is followed by " two"; the included file has no final line end.
+    std::string inc = dir.write("inc.s", "x y");
+    open_source(c, dir.write("main.s", "one 'inc' two\nthree"));
+    EXPECT_EQ(take(), "one@0:1:1");
+    EXPECT_EQ(take(), "inc@0:1:5");
+    const SourceState before = c.files.source;
+    EXPECT_EQ(open_source(c, inc, SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file}), 2);
+    EXPECT_EQ(c.files.top, 2);
+    EXPECT_EQ(take(), "x@1:1:1");
+    EXPECT_EQ(take(), "y@1:1:3");
+    EXPECT_EQ(take(), "two@0:1:11");
+    EXPECT_EQ(c.files.top, 1);
+    EXPECT_FALSE(c.files.table[2].open);
+    EXPECT_EQ(take(), "three@0:2:1");
+    EXPECT_EQ(next_token(c), tok::EndOfFile);
+    EXPECT_EQ(c.files.top, 0);
+    (void)before;
+}
+
+TEST_F(Source, StateOfTheIncludingFileIsRestoredExactly) {
+    std::string inc = dir.write("inc.s", "x");
+    open_source(c, dir.write("main.s", "'inc'  z"));
+    next_token(c);
+    SourceState before = c.files.source;
+    open_source(c, inc);
+    next_token(c);  // x: reading past it has ended the included file
+    EXPECT_EQ(c.files.source.ch, before.ch);
+    EXPECT_EQ(c.files.source.line, before.line);
+    EXPECT_EQ(c.files.source.column, before.column);
+    EXPECT_EQ(c.files.source.file_index, before.file_index);
+    EXPECT_EQ(c.files.source.first_of_line, before.first_of_line);
+    EXPECT_EQ(c.files.source.ch, ' ');
+    EXPECT_EQ(c.files.source.column, 6);
+}
+
+TEST_F(Source, IncludedFileEndingWithALineEndKeepsTheIncludingLine) {
+    std::string inc = dir.write("inc.s", "x\r\n");
+    open_source(c, dir.write("main.s", "'inc'\r\n<Key>\n"));
+    next_token(c);
+    open_source(c, inc);
+    EXPECT_EQ(take(), "x@1:1:1");
+    // The key token at the start of the including file's next line.
+    EXPECT_EQ(take(), "<@0:2:1");
+    EXPECT_EQ(c.lex.current.code, tok::Key);
+}
+
+TEST_F(Source, NineNestedIncludesAreAcceptedATenthIsTooManyFilesOpen) {
+    open_source(c, dir.write("main.s", "m"));
+    for (int i = 1; i <= 9; ++i) {
+        std::string name = "inc" + std::to_string(i) + ".s";
+        EXPECT_EQ(open_source(c, dir.write(name, "i")), i + 1);
+    }
+    EXPECT_EQ(c.files.top, 10);
+    EXPECT_THROW(open_source(c, dir.write("inc10.s", "i")), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2317  (0,0)      Too many files open\n");
+}
+
+TEST_F(Source, OpenFailureIsReportedAtTheGivenPosition) {
+    open_source(c, dir.write("main.s", "\n  'missing'"));
+    next_token(c);
+    SourcePos at{c.lex.current.column, c.lex.current.line, c.lex.current.file};
+    std::string missing = dir.at("missing.s");
+    EXPECT_THROW(open_source(c, missing, at), ShutdownSignal);
+    EXPECT_EQ(console(), "Error   2305  (2,3)      Error opening file '" + missing + "'\n");
+}
+
+TEST_F(Source, SystemModeFollowsTheExtensionAndIsRestored) {
+    std::string inc = dir.write("lib.SI", "x");
+    open_source(c, dir.write("main.s", "'lib' y"));
+    EXPECT_FALSE(c.system_mode);
+    next_token(c);
+    open_source(c, inc);
+    EXPECT_TRUE(c.system_mode);
+    EXPECT_EQ(take(), "x@1:1:1");
+    EXPECT_EQ(take(), "y@0:1:7");
+    EXPECT_FALSE(c.system_mode);
+    // When the main source ends, the mode stays that of the main source.
+    EXPECT_EQ(next_token(c), tok::EndOfFile);
+    EXPECT_FALSE(c.system_mode);
+}
+
+TEST_F(Source, OptionIKeepsSystemModeOn) {
+    c.options.system_all = true;
+    open_source(c, dir.write("main.s", "x"));
+    EXPECT_TRUE(c.system_mode);
+}
+
+TEST_F(Source, MainSystemSourceKeepsItsModeAfterTheEnd) {
+    open_source(c, dir.write("main.si", "x"));
+    EXPECT_TRUE(c.system_mode);
+    next_token(c);
+    next_token(c);
+    EXPECT_TRUE(c.system_mode);
+}
+
+TEST_F(Source, OpenedNamesAndDebugSourceTable) {
+    std::string a = dir.write("a.s", "1");
+    std::string b = dir.write("b.s", "2");
+    std::string main = dir.write("main.s", "'a' 'b' z");
+    open_source(c, main);
+    EXPECT_EQ(c.files.debug_current, 1);
+    next_token(c);
+    open_source(c, a);
+    EXPECT_EQ(c.files.debug_current, 2);
+    next_token(c);  // 1
+    EXPECT_EQ(c.lex.current.debug_entry, 2);
+    next_token(c);  // 'b' in main
+    EXPECT_EQ(c.lex.current.debug_entry, 1);
+    EXPECT_EQ(c.files.debug_current, 1);
+    open_source(c, b);
+    next_token(c);
+    EXPECT_EQ(c.lex.current.debug_entry, 3);
+    EXPECT_EQ(c.lex.current.file, 2);
+    next_token(c);  // z
+    EXPECT_EQ(c.lex.current.debug_entry, 1);
+
+    EXPECT_EQ(c.files.opened_names, (std::vector<std::string>{main, a, b}));
+    ASSERT_EQ(c.files.debug_sources.size(), 3u);
+    EXPECT_EQ(c.files.debug_sources[0].name, main);
+    EXPECT_EQ(c.files.debug_sources[0].parent, 0);
+    EXPECT_EQ(c.files.debug_sources[1].parent, 1);
+    EXPECT_EQ(c.files.debug_sources[2].parent, 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(a.c_str(), &st), 0);
+    FatDateTime t = fat_local(st.st_mtime);
+    EXPECT_EQ(c.files.debug_sources[1].date, t.date);
+    EXPECT_EQ(c.files.debug_sources[1].time, t.time);
+    EXPECT_NE(t.date, 0);
+}
+
+TEST_F(Source, DebugEntryNameIsCompletedWithTheStoredSpelling) {
+    dir.write("Lib.S", "x");
+    open_source(c, dir.at("lib.s"));  // found without regard to case
+    ASSERT_EQ(c.files.debug_sources.size(), 1u);
+    EXPECT_EQ(c.files.debug_sources[0].name, dir.at("Lib.S"));
+    EXPECT_EQ(c.files.opened_names[0], dir.at("lib.s"));
+}
+
+TEST_F(Source, EmptySourceGivesEndOfFile) {
+    open_source(c, dir.write("empty.s", ""));
+    EXPECT_EQ(c.files.source.ch, kEndOfFileChar);
+    EXPECT_EQ(next_token(c), tok::EndOfFile);
+    EXPECT_EQ(c.lex.current.line, 1);
+}
+
+TEST_F(Source, ExactMultipleOfTheBlockSize) {
+    std::string text(4095 * 2, 'a');
+    text[4094] = ' ';
+    text[8189] = ' ';
+    open_source(c, dir.write("m.s", text));
+    EXPECT_EQ(next_token(c), tok::Identifier);
+    EXPECT_EQ(c.lex.current.length, 64);
+    EXPECT_EQ(next_token(c), tok::Identifier);
+    EXPECT_EQ(c.lex.current.column, 4096);
+    EXPECT_EQ(next_token(c), tok::EndOfFile);
+}
+
+TEST_F(Source, GatherFilesFromAListFile) {
+    dir.write("list", "one.s\n\n  two.s\r\n\r\nthree\n");
+    std::vector<std::string> names = gather_files(c, "@" + dir.at("list"));
+    EXPECT_EQ(names, (std::vector<std::string>{"one.s", "  two.s", "three"}));
+    EXPECT_EQ(c.files.top, 0);
+    EXPECT_FALSE(c.files.table[1].open);
+    EXPECT_EQ(c.files.opened_names, (std::vector<std::string>{dir.at("list") + "."}));
+}
+
+TEST_F(Source, GatherFilesFromAWildcardSearch) {
+    dir.write("b.s", "");
+    dir.write("A.S", "");
+    dir.write("c.txt", "");
+    dir.write("noext", "");
+    dir.write(".hidden.s", "");
+    dir.mkdir("dir.s");
+    std::vector<std::string> names = gather_files(c, dir.path + "/*.s");
+    EXPECT_EQ(names, (std::vector<std::string>{"A.S", "b.s"}));
+    names = gather_files(c, dir.path + "/*");
+    EXPECT_EQ(names, (std::vector<std::string>{"A.S", "b.s", "c.txt", "noext."}));
+    EXPECT_TRUE(gather_files(c, dir.path + "/*.none").empty());
+}
+
+}  // namespace
+}  // namespace kc32
