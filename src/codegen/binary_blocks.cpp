@@ -4,7 +4,7 @@
 #include <string>
 
 #include "codegen/code_buffer.h"
-#include "codegen/constant_expression.h"
+#include "codegen/expressions.h"
 #include "codegen/declarations.h"
 #include "diagnostics/report.h"
 #include "driver/compilation.h"

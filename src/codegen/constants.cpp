@@ -1,6 +1,6 @@
 // Named constants: `constant a, b = 10, c` and the single form of #define. A constant has
 // no storage; its value lives in its Symbol.
-#include "codegen/constant_expression.h"
+#include "codegen/expressions.h"
 #include "codegen/declarations.h"
 #include "driver/compilation.h"
 #include "frontend/lexer.h"

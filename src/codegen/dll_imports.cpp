@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codegen/code_buffer.h"
-#include "codegen/constant_expression.h"
+#include "codegen/expressions.h"
 #include "codegen/declarations.h"
 #include "driver/compilation.h"
 #include "frontend/lexer.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "codegen/code_buffer.h"
-#include "codegen/constant_expression.h"
+#include "codegen/expressions.h"
 #include "codegen/declarations.h"
 #include "codegen/emit.h"
 #include "codegen/instructions.h"
@@ -32,10 +32,6 @@ constexpr std::array<std::string_view, 10> kRegisterMembers = {"flags", "ax", "b
 
 // Variables outside a body are global: they live in the image.
 bool declaring_global(const Compilation& c) { return c.gen.decl_context != kContextProcedure; }
-
-SourcePos current_pos(const Compilation& c) {
-    return SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-}
 
 void patch_long(Compilation& c, int at, std::int32_t value) {
     auto u = static_cast<std::uint32_t>(value);

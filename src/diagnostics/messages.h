@@ -129,6 +129,7 @@ enum class Msg : std::uint8_t {
     InvalidJump,
     JumpTooFar,
     ErrorDirective,
+    ExpressionTooDeep,
 };
 
 struct MessageEntry {
@@ -258,6 +259,7 @@ inline constexpr MessageEntry kMessages[] = {
     {Msg::InvalidJump, 348, "Invalid jump"},
     {Msg::JumpTooFar, 349, "Jump exceeds 32767"},
     {Msg::ErrorDirective, 350, "Error directive: %s"},
+    {Msg::ExpressionTooDeep, 333, "expression nested too deeply"},
 };
 
 constexpr const MessageEntry& message_entry(Msg id) { return kMessages[static_cast<int>(id)]; }

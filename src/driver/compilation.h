@@ -6,6 +6,7 @@
 #include "codegen/code_buffer.h"
 #include "codegen/codegen_state.h"
 #include "codegen/decl_state.h"
+#include "codegen/expr_state.h"
 #include "codegen/fixups.h"
 #include "diagnostics/console.h"
 #include "diagnostics/diagnostics.h"
@@ -54,6 +55,7 @@ struct Compilation {
     FixupTable global_fixups;  // absolute references anywhere in the image
     DebugLineTable debug_lines;
     DeclState decl;
+    ExprState expr;
 };
 
 }  // namespace kc32

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "codegen/constant_expression.h"
+#include "codegen/expressions.h"
 #include "codegen/declarations.h"
 #include "driver/compilation.h"
 #include "frontend/lexer.h"

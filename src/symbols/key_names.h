@@ -66,4 +66,8 @@ int compile_key(Compilation& c, KeyCode& key);
 // Reads the one or two keys of a key-definition line. Returns 1 on success, 0 on failure.
 int parse_keys(Compilation& c, std::array<KeyCode, 2>& keys);
 
+// A key written in an expression, entered on "<", "<=" or a key token: loads its KeyCode as
+// an integer literal (0 for an unknown key), advances past the key and returns the code.
+KeyCode compile_key_literal(Compilation& c);
+
 }  // namespace kc32

@@ -1,0 +1,265 @@
+// Precedence climbing over the operator table, the integer operators with their folding and
+// peepholes, and the typed entry points built on compile_expression.
+#include "codegen/code_buffer.h"
+#include "codegen/emit.h"
+#include "codegen/expression_parts.h"
+#include "codegen/fixups.h"
+#include "codegen/instructions.h"
+#include "codegen/jumps.h"
+#include "codegen/operators.h"
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
+#include "frontend/tokens.h"
+#include "symbols/symbols.h"
+
+namespace kc32 {
+
+SourcePos current_pos(const Compilation& c) {
+    const Token& t = c.lex.current;
+    return SourcePos{t.column, t.line, t.file};
+}
+
+namespace {
+
+// The right operand of a binary operator: one primary and, after an integer left operand,
+// the operators that bind tighter than `op`.
+void compile_right_operand(Compilation& c, int op, ExprDesc& right) {
+    compile_primary(c, right);
+    while (is_binary_operator(c.lex.current.code) && operator_precedence(c.lex.current.code) < operator_precedence(op))
+        compile_binary(c, right);
+}
+
+// Removes the literal just loaded together with the push before it; true when it did.
+bool drop_pushed_literal(Compilation& c, int literal) {
+    if (last_opcode(c) != literal) return false;
+    set_position(c, c.code.last_instruction - 1);
+    return true;
+}
+
+// The integer operators.
+void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
+    const int s = c.code.position;
+    int key = 0;
+    if (op == tok::And)
+        key = emit_jump(c, false, -1, JF);
+    else if (op == tok::Or)
+        key = emit_jump(c, false, -1, JT);
+    else {
+        make_truth(c, left);
+        emit_push(c);
+    }
+    next_token(c);
+    const SourcePos right_pos = current_pos(c);
+    ExprDesc right;
+    compile_right_operand(c, op, right);
+    if (!is_integer_class(right.type)) report_type_mismatch_at(c, right_pos);
+
+    const bool truth_valued = is_truth_operator(op);
+    if (left.constant && right.constant) {
+        bool ok = true;
+        bool divided_by_zero = false;
+        std::int32_t result = fold_integer(op, left.value, right.value, ok, divided_by_zero);
+        if (divided_by_zero) report_msg_here(c, Msg::DivisionByZero);
+        // "=" between constants is the same mistake as between variables.
+        if (!ok && op == tok::Equal) report_msg_here(c, Msg::InvalidOperation);
+        if (!ok) report_internal(c, message_entry(Msg::InvalidConstantOperator).text);
+        if (op == tok::And || op == tok::Or) drop_last_fixup(c);
+        set_position(c, left.start);
+        emit_literal(c, result);
+        left.value = result;
+        left.type = truth_valued ? kTypeBool : kTypeInteger;
+        left.truth = 0;
+        left.size = 4;
+        return;
+    }
+
+    const int left_type = left.type;
+    left.truth = truth_valued ? kTruthFlag : 0;
+    left.type = truth_valued ? kTypeBool : kTypeInteger;
+    left.constant = 0;
+    left.size = 4;
+    if (op != tok::And && op != tok::Or) make_truth(c, right);
+    switch (op) {
+        case tok::Plus:
+        case tok::Minus:
+            // x + 0 is x; x + 1 and x - 1 become INC and DEC.
+            if (right.constant && drop_pushed_literal(c, LDLITZERO)) break;
+            if (right.constant && drop_pushed_literal(c, LDLITONE)) {
+                emit_opcode(c, op == tok::Plus ? INC : DEC);
+                break;
+            }
+            emit_opcode(c, op == tok::Plus ? ADD : SUB);
+            break;
+        case tok::NotEqual:
+            if (right.constant && right.value == 0) {  // x <> 0 is x
+                set_position(c, s);
+                left.type = left_type;
+                break;
+            }
+            emit_opcode(c, NE);
+            break;
+        case tok::EqualEqual:
+            if (right.constant && right.value == 0) {  // x == 0 is not x
+                set_position(c, s);
+                emit_opcode(c, NOT);
+                left.type = left_type;
+                break;
+            }
+            emit_opcode(c, EQ);
+            break;
+        case tok::And:
+        case tok::Or:
+            // The value is the left operand's where the jump was taken, else the right one's.
+            left.type = (left_type == kTypeInteger || right.type == kTypeInteger) ? kTypeInteger : kTypeBool;
+            place_fixups(context_fixups(c), key, c.code.position);
+            break;
+        default:
+            if (operator_instruction(op) == 0) {
+                report_msg_here(c, Msg::InvalidOperation);
+                break;
+            }
+            emit_opcode(c, operator_instruction(op));
+            break;
+    }
+}
+
+}  // namespace
+
+void compile_binary(Compilation& c, ExprDesc& left) {
+    const int op = c.lex.current.code;
+    c.expr.parsed = true;
+    if (op == tok::In) {
+        compile_in(c, left);
+        return;
+    }
+    if (is_integer_class(left.type))
+        compile_integer_binary(c, left, op);
+    else
+        compile_string_binary(c, left);
+}
+
+int compile_expression(Compilation& c, ExprDesc& d) {
+    const int marker = c.expr.temps.reserved;
+    c.expr.temps.reserved = 0;
+    d.truth = 0;
+    c.expr.parsed = true;
+    compile_primary(c, d);
+    while (is_binary_operator(c.lex.current.code)) compile_binary(c, d);
+    c.expr.temps.reserved = marker;
+    return d.type;
+}
+
+int compile_numeric(Compilation& c, ExprDesc& d) {
+    const SourcePos first = current_pos(c);
+    compile_expression(c, d);
+    if (!is_integer_class(d.type)) report_msg_at(c, first, Msg::NumericExpressionExpected);
+    return d.type;
+}
+
+void compile_numeric_value(Compilation& c) {
+    ExprDesc d;
+    compile_numeric(c, d);
+}
+
+int compile_paren_expression(Compilation& c, ExprDesc& d, SourcePos* first) {
+    expect_lparen(c);
+    if (first != nullptr) *first = current_pos(c);
+    compile_expression(c, d);
+    expect_rparen(c);
+    return d.type;
+}
+
+int compile_string_or_numeric(Compilation& c, ExprDesc& d) {
+    compile_expression(c, d);
+    to_string(c, true, d);
+    if (!is_integer_class(d.type) && !is_string_class(d.type)) report_msg_here(c, Msg::StringOrNumericExpected);
+    return d.type;
+}
+
+int compile_string_expression(Compilation& c, ExprDesc& d) {
+    const SourcePos first = current_pos(c);
+    d.size = 0;
+    compile_expression(c, d);
+    if (!is_string_class(d.type)) report_type_mismatch_at(c, first);
+    to_string(c, true, d);
+    return d.size;
+}
+
+int compile_char_expression(Compilation& c, ExprDesc& d) {
+    const SourcePos first = current_pos(c);
+    compile_expression(c, d);
+    if (!is_string_class(d.type)) report_type_mismatch_at(c, first);
+    to_char(c, true, d);
+    return d.type;
+}
+
+void compile_char_value(Compilation& c) {
+    ExprDesc d;
+    compile_char_expression(c, d);
+}
+
+namespace {
+
+// Removes the code of a constant evaluated only for its value, with any reference the
+// evaluation recorded into it.
+void discard_code_from(Compilation& c, int position) {
+    const int end = c.code.position;
+    if (end > position) {
+        cancel_fixups(c.body_fixups, position - 1, end + 1);
+        cancel_fixups(c.global_fixups, position - 1, end + 1);
+    }
+    set_position(c, position);
+}
+
+}  // namespace
+
+std::int32_t constant_expression(Compilation& c) {
+    const int position = c.code.position;
+    const SourcePos first = current_pos(c);
+    ExprDesc d;
+    compile_numeric(c, d);
+    if (!d.constant) {
+        report_msg_at(c, first, Msg::ConstantExpressionExpected);
+        d.value = 0;
+    }
+    discard_code_from(c, position);
+    return d.value;
+}
+
+int constant_string_length(Compilation& c) {
+    const SourcePos first = current_pos(c);
+    std::int32_t v = constant_expression(c);
+    if (v < 0 || v > 255) report_msg_at(c, first, Msg::InvalidStringLength);
+    return v;
+}
+
+int constant_string(Compilation& c, ExprDesc& d) {
+    const SourcePos first = current_pos(c);
+    compile_string_expression(c, d);
+    if (!d.constant) report_msg_at(c, first, Msg::ConstantStringRequired);
+    return d.size;
+}
+
+bool constant_string(Compilation& c, std::string& text) {
+    const int position = c.code.position;
+    ExprDesc d;
+    constant_string(c, d);
+    text = d.constant ? d.text : std::string();
+    discard_code_from(c, position);
+    return d.constant != 0;
+}
+
+void compile_condition(Compilation& c) {
+    const SourcePos first = current_pos(c);
+    compile_numeric_value(c);
+    if (!c.expr.parsed) report_msg_at(c, first, Msg::ComparisonRequired);
+}
+
+std::string constant_text(const ExprDesc& d) {
+    if (is_char_kind(d.type)) return std::string(1, static_cast<char>(d.value));
+    if (d.type == 0) return {};
+    return d.text.substr(0, static_cast<std::size_t>(d.size < 0 ? 0 : d.size));
+}
+
+}  // namespace kc32

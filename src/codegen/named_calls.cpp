@@ -1,0 +1,72 @@
+// Calls of procedures declared in the program (and imported from DLLs) and of menus.
+#include "codegen/calls.h"
+#include "codegen/code_buffer.h"
+#include "codegen/emit.h"
+#include "codegen/expressions.h"
+#include "codegen/fixups.h"
+#include "codegen/instructions.h"
+#include "diagnostics/report.h"
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
+#include "frontend/tokens.h"
+
+namespace kc32 {
+
+namespace {
+
+// The 16-bit address of the callee; while it is not placed, its pending key, with a global
+// fixup that fills in the address once it is.
+void emit_callee_address(Compilation& c, Symbol& s, bool placed) {
+    if (!placed) {
+        if (s.address > -4) s.address = new_fixup_key(c, c.global_fixups);
+        add_fixup(c, c.global_fixups, s.address, c.code.position, FIX_REF);
+    }
+    emit_word(c, s.address);
+}
+
+}  // namespace
+
+int compile_named_call(Compilation& c, Symbol& s) {
+    const bool placed = (s.flags & SYM_PLACED) != 0;
+    const std::string name = c.lex.current.text;
+    next_token(c);
+    expect_lparen(c);
+    const int marker = c.expr.temps.reserved;
+    if (s.type == kTypeString) {
+        reserve_string_temp(c, 255);
+        emit_push(c);
+    }
+    const ParamPair* params = s.params.empty() ? nullptr : s.params.data();
+    if (s.kind == kKindProcedure) {
+        if (s.flags & SYM_EXTERNAL) {
+            emit_opcode(c, EXTBEGIN);
+            compile_arguments(c, "", 0, params);
+            emit_opcode(c, CALLEXT);
+            emit_word(c, s.address);
+        } else {
+            compile_arguments(c, "", 0, params);
+            emit_opcode(c, CALL);
+            emit_callee_address(c, s, placed);
+        }
+    } else if (s.kind == kKindMenu) {
+        if (c.lex.current.code == tok::RParen) {
+            emit_opcode(c, CALLMENU);
+        } else {
+            ExprDesc d;
+            compile_string_expression(c, d);
+            emit_opcode(c, CALLMENUARG);
+        }
+        emit_callee_address(c, s, placed);
+    } else {
+        report_msg_here(c, Msg::ProcedureOrMenuNotFound, {std::string_view(name)});
+    }
+    expect_rparen(c);
+    if (s.type == kTypeString) {
+        emit_opcode(c, STSTR);
+        emit_byte(c, 255);
+    }
+    c.expr.temps.reserved = marker;
+    return s.type;
+}
+
+}  // namespace kc32
