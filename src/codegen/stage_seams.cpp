@@ -1,7 +1,6 @@
 // Operations the expression and call compilers reach into, owned by stages that are built
-// on top of them: assignments (statements), chrset and tabset (set constants), and the
-// configuration forms. Until those stages are in, each reports that the form is not
-// available and ends the run.
+// on top of them: assignments (statements) and the configuration forms. Until those stages
+// are in, each reports that the form is not available and ends the run.
 #include "codegen/calls.h"
 #include "codegen/expressions.h"
 #include "diagnostics/report.h"
@@ -10,10 +9,6 @@ namespace kc32 {
 
 void compile_assignment(Compilation& c, bool, Symbol&) {
     report_internal(c, "Assignment inside an expression not available");
-}
-
-void compile_set_constant(Compilation& c, int, ExprDesc&) {
-    report_internal(c, "chrset and tabset not available");
 }
 
 std::int32_t compile_config_index(Compilation& c, int) {

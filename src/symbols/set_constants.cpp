@@ -1,6 +1,15 @@
 #include "symbols/set_constants.h"
 
+#include <string>
+
+#include "codegen/code_buffer.h"
+#include "codegen/emit.h"
+#include "codegen/expressions.h"
+#include "codegen/instructions.h"
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
 #include "frontend/numbers.h"
+#include "symbols/symbols.h"
 
 namespace kc32 {
 
@@ -15,6 +24,9 @@ struct NumericEscape {
     int digits;  // exactly this many characters follow the letter
 };
 constexpr std::array<NumericEscape, 3> kNumericEscapes = {{{10, 3}, {16, 2}, {8, 3}}};
+
+// The built-in that converts a character-set text at run time.
+constexpr int kBuiltinChrSet = 854;
 
 char lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
@@ -79,6 +91,44 @@ bool build_tab_set(std::string_view text, SetBytes& set) {
         cursor += static_cast<std::size_t>(n.used);
     }
     return true;
+}
+
+void compile_set_constant(Compilation& c, int form, ExprDesc& d) {
+    next_token(c);
+    expect_lparen(c);
+    const SourcePos at = current_pos(c);
+    const int position = c.code.position;
+    ExprDesc operand;
+    compile_string_expression(c, operand);
+    d.type = kTypeString;
+    d.truth = 0;
+    d.value = 0;
+    d.size = static_cast<int>(kSetBytes);
+    if (operand.constant) {
+        // The text is converted here: its literal gives way to that of the set.
+        const std::string text = operand.text.substr(0, static_cast<std::size_t>(operand.size));
+        free_expr(operand);
+        set_position(c, position);
+        SetBytes set{};
+        const bool valid = text.size() <= kMaxSetText &&
+                           (form == kSetTab ? build_tab_set(text, set) : build_chr_set(text, set));
+        if (!valid) report_msg_at(c, at, form == kSetTab ? Msg::InvalidTabSet : Msg::InvalidCharacterSet);
+        expect_rparen(c);
+        d.constant = 1;
+        d.text.assign(reinterpret_cast<const char*>(set.data()), set.size());
+        emit_string_literal(c, d.size, set.data());
+        return;
+    }
+    if (form == kSetTab) report_msg_at(c, at, Msg::ConstantStringRequired);
+    // ChrSet(text) into a 32-character temporary: the temporary's address goes below the text.
+    emit_push(c);
+    reserve_string_temp(c, d.size);
+    emit_opcode(c, SWAP);
+    emit_opcode(c, PUSHSTRVAL);
+    emit_builtin(c, kBuiltinChrSet);
+    expect_rparen(c);
+    d.constant = 0;
+    d.text.clear();
 }
 
 }  // namespace kc32

@@ -10,6 +10,9 @@
 
 namespace kc32 {
 
+struct Compilation;
+struct ExprDesc;
+
 inline constexpr std::size_t kSetBytes = 32;
 inline constexpr std::size_t kMaxSetText = 255;  // characters of a constant set text
 
@@ -32,5 +35,11 @@ bool build_chr_set(std::string_view text, SetBytes& set);
 // The set of a tabset text: decimal columns from 1 to 255 separated by blanks. Returns false
 // at the first item that is not such a number; the bits before it remain.
 bool build_tab_set(std::string_view text, SetBytes& set);
+
+// The operand chrset(text) (form 0) or tabset(text) (form 1), entered on the keyword, up to
+// and including ")". A constant text becomes the 32-byte string constant of its set; a bad
+// text is error 206 (the bits before the fault remain). Otherwise chrset converts at run
+// time, and tabset is error 212.
+void compile_set_constant(Compilation& c, int form, ExprDesc& d);
 
 }  // namespace kc32

@@ -2,9 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "codegen/code_buffer.h"
+#include "codegen/declarations.h"
+#include "codegen/expressions.h"
+#include "codegen/instructions.h"
+#include "diagnostics/console.h"
+#include "driver/compilation.h"
+#include "frontend/lexer.h"
+#include "frontend/source.h"
+#include "frontend/tokens.h"
+#include "symbols/keywords.h"
+#include "symbols/symbols.h"
+#include "temp_dir.h"
 
 namespace kc32 {
 namespace {
@@ -124,6 +138,114 @@ TEST(SetConstants, TabSetBytes) {
         SetBytes s{};
         EXPECT_EQ(build_tab_set(k.text, s), k.valid) << k.text;
         EXPECT_EQ(s, k.set) << k.text;
+    }
+}
+
+}  // namespace
+}  // namespace kc32
+
+// The operands compiled in-process from a small source.
+namespace kc32 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct SetSession {
+    testing_support::TempDir dir;
+    std::string out;
+    Io io;
+    Compilation c{io};
+
+    explicit SetSession(const std::string& source) {
+        io.capture = &out;
+        c.options.quiet = true;
+        init_predefined(c);
+        init_keywords(c);
+        allocate_code_buffer(c);
+        const std::string path = dir.at("sets.s");
+        std::ofstream(path, std::ios::binary) << source;
+        c.options.source_name = path;
+        open_source(c, path);
+        next_token(c);
+    }
+    Bytes bytes() const {
+        auto image = code_image(c.code);
+        return Bytes(image.begin(), image.end());
+    }
+    std::string text() {
+        flush_console(c);
+        return out;
+    }
+};
+
+Bytes literal_of(bool in_code, const SetBytes& set) {
+    Bytes b;
+    if (in_code) b.push_back(LDLITSTR);
+    b.push_back(32);
+    b.push_back(0);
+    b.insert(b.end(), set.begin(), set.end());
+    return b;
+}
+
+TEST(SetOperands, ConstantTextBecomesTheLiteralOfItsSet) {
+    for (int context : {kContextTopLevel, kContextProcedure}) {
+        SetSession s("chrset(\"a-c\" + \"x\");");
+        s.c.gen.decl_context = context;
+        ExprDesc d;
+        compile_set_constant(s.c, kSetChr, d);
+        SetBytes set{};
+        set['a' / 8] = 0x0E;
+        set['x' / 8] = 0x01;
+        EXPECT_EQ(s.bytes(), literal_of(context > kContextConfig, set)) << context;
+        EXPECT_EQ(d.type, 0x28);
+        EXPECT_EQ(d.constant, 1);
+        EXPECT_EQ(d.size, 32);
+        EXPECT_EQ(d.text, std::string(reinterpret_cast<const char*>(set.data()), 32));
+        EXPECT_EQ(s.c.lex.current.code, tok::Semicolon);
+        EXPECT_EQ(s.text(), "");
+    }
+}
+
+TEST(SetOperands, BadTextKeepsTheBitsBeforeTheFault) {
+    SetSession s("tabset ( \"2 x\" )");
+    s.c.gen.decl_context = kContextProcedure;
+    ExprDesc d;
+    compile_set_constant(s.c, kSetTab, d);
+    SetBytes set{};
+    set[0] = 0x04;
+    EXPECT_EQ(s.bytes(), literal_of(true, set));
+    EXPECT_EQ(d.constant, 1);
+    EXPECT_NE(s.text().find("Error   2206  (1,10)     Invalid Tab Set"), std::string::npos) << s.out;
+}
+
+// chrset of a variable: PUSH, the address of a 32-character temporary, SWAP, PUSHSTRVAL
+// and the built-in ChrSet (854: prefix 3, then 0x56). tabset of a variable is error 212
+// and gets the same code.
+TEST(SetOperands, VariableTextIsConvertedAtRunTime) {
+    for (int form : {kSetChr, kSetTab}) {
+        SetSession s("string v[10]\nchrset(v) ;");
+        compile_string_declaration(s.c, true);
+        s.c.gen.decl_context = kContextProcedure;
+        begin_body_temps(s.c);
+        begin_statement_temps(s.c);
+        const int start = s.c.code.position;
+        ExprDesc d;
+        compile_set_constant(s.c, form, d);
+        Bytes b = s.bytes();
+        ASSERT_GE(b.size(), static_cast<std::size_t>(start) + 9);
+        const std::size_t n = b.size();
+        EXPECT_EQ(b[n - 8], PUSH);
+        EXPECT_EQ(b[n - 7], ADDRLOCAL);
+        EXPECT_EQ(b[n - 4], SWAP);
+        EXPECT_EQ(b[n - 3], PUSHSTRVAL);
+        EXPECT_EQ(b[n - 2], 3 + kBuiltinPrefixBias);
+        EXPECT_EQ(b[n - 1], 0x56);
+        EXPECT_EQ(d.type, 0x28);
+        EXPECT_EQ(d.constant, 0);
+        EXPECT_EQ(d.size, 32);
+        EXPECT_EQ(s.c.lex.current.code, tok::Semicolon);
+        const bool reported = s.text().find("Error   2212  (2,8)      constant string required") != std::string::npos;
+        EXPECT_EQ(reported, form == kSetTab) << s.out;
     }
 }
 
