@@ -17,6 +17,12 @@ namespace {
 
 SourcePos token_pos(const Token& t) { return SourcePos{t.column, t.line, t.file}; }
 
+// The text of the token after a directive. The end-of-file token keeps the text of the token
+// before it, which is no part of the directive: it counts as empty.
+std::string operand_text(const Compilation& c) {
+    return c.lex.current.code == tok::EndOfFile ? std::string() : c.lex.current.text;
+}
+
 // The condition of "#ifdef" and "#ifndef": whether the name (or record.member) is a
 // Symbol. The name or member stays current.
 bool name_is_declared(Compilation& c) { return lookup_qualified(c, true) != nullptr; }
@@ -64,7 +70,7 @@ void compile_include(Compilation& c) {
 // "#warning Name value": turns a note or warning on or off.
 void compile_warning_switch(Compilation& c) {
     next_token(c);
-    const std::string name = c.lex.current.text;
+    const std::string name = operand_text(c);
     const int index = find_warning_switch(c, name);
     next_token(c);
     // After an unknown name the value is still read, so that compilation goes on after it.
@@ -75,7 +81,7 @@ void compile_warning_switch(Compilation& c) {
 // "#error", "#warn", "#message": the text of the single token after the directive.
 void report_directive_text(Compilation& c, Msg id) {
     next_token(c);
-    const std::string text = c.lex.current.text;  // the report may not refer into the token
+    const std::string text = operand_text(c);  // the report may not refer into the token
     report_msg_here(c, id, {text});
     next_token(c);
 }
