@@ -128,6 +128,7 @@ void compile_sizeof(Compilation& c, ExprDesc& d) {
 void compile_str(Compilation& c, ExprDesc& d) {
     next_token(c);
     expect_lparen(c);
+    const TempArea before = c.expr.temps;  // given back when the conversion folds
     reserve_string_temp(c, 255);
     emit_push(c);
     ExprDesc value;
@@ -145,7 +146,7 @@ void compile_str(Compilation& c, ExprDesc& d) {
     expect_rparen(c);
     d.type = kTypeString;
     if (value.constant && base.constant) {
-        undo_temp(c);
+        c.expr.temps = before;
         d.text = number_to_text(value.value, base.value);
         d.size = static_cast<int>(d.text.size());
         d.constant = 1;

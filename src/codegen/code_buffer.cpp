@@ -99,6 +99,7 @@ void emit_bytes(Compilation& c, int length, const void* data) {
 
 void emit_opcode(Compilation& c, int opcode) {
     c.code.last_instruction = c.code.position;
+    c.driver.code_produced = true;
     emit_byte(c, opcode);
 }
 

@@ -19,7 +19,6 @@ struct DeclState {
     SourcePos begin{};        // the token at which it began
     int param_size = 0;       // bytes of its parameter area
     int local_size = 0;       // L: bytes of locals below the frame base
-    int temp_peak = 0;        // T: the largest temporary area a statement of the body needed
     int code_length = 0;      // bytes of its code once it has ended
     Symbol* procedure = nullptr;  // the procedure whose heading or body is being read
 

@@ -23,7 +23,6 @@ struct ExprState {
     bool parsed = false;        // an expression was started or a binary operator compiled
     bool argument_list = false; // an argument list is being compiled
     int depth = 0;              // operands being compiled inside one another
-    int frame_locals = 0;       // bytes of locals of the body; temporaries lie below them
 };
 
 }  // namespace kc32

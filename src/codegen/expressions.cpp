@@ -228,9 +228,8 @@ std::int32_t constant_expression(Compilation& c) {
 }
 
 int constant_string_length(Compilation& c) {
-    const SourcePos first = current_pos(c);
     std::int32_t v = constant_expression(c);
-    if (v < 0 || v > 255) report_msg_at(c, first, Msg::InvalidStringLength);
+    if (v < 0 || v > 255) report_msg_here(c, Msg::InvalidStringLength);
     return v;
 }
 

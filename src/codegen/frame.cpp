@@ -1,10 +1,9 @@
 // The entry and exit sequence of every body: PARAMS and a FRAME placeholder at the entry,
 // RET at the end, the frame size patched in once the body's locals and temporaries are
 // known, and the FRAME instruction removed again when the frame is empty.
-#include <cstring>
-
 #include "codegen/code_buffer.h"
 #include "codegen/declarations.h"
+#include "codegen/expressions.h"
 #include "codegen/emit.h"
 #include "codegen/fixups.h"
 #include "codegen/instructions.h"
@@ -36,13 +35,7 @@ void expect_end_of_body(Compilation& c, const std::string& name) {
 // Takes the empty FRAME instruction at `at` out of the image: the rest of the body moves
 // down, and every position recorded behind it moves with it.
 void remove_frame_instruction(Compilation& c, int at) {
-    CodeBuffer& b = c.code;
-    std::uint8_t* bytes = b.storage.get();
-    const int tail = b.position - (at + kFrameInstructionSize);
-    std::memmove(bytes + at, bytes + at + kFrameInstructionSize, static_cast<std::size_t>(tail));
-    b.position -= kFrameInstructionSize;
-    if (b.last_instruction > at) b.last_instruction -= kFrameInstructionSize;
-    else if (b.last_instruction == at) b.last_instruction = -1;
+    remove_code(c, at, kFrameInstructionSize);
     shift_fixups(c, c.global_fixups, -kFrameInstructionSize, c.decl.entry);
     if (c.options.debug_info) debug_shift_lines(c, -kFrameInstructionSize, c.decl.entry);
 }
@@ -50,17 +43,24 @@ void remove_frame_instruction(Compilation& c, int at) {
 }  // namespace
 
 int reserve_local(Compilation& c, int size) {
-    c.decl.local_size += size;
-    if (c.decl.local_size > kMaxLocalSize) report_msg_here(c, Msg::LocalDataTooLarge);
+    const long long total = static_cast<long long>(c.decl.local_size) + size;
+    if (total > kMaxLocalSize) {
+        report_msg_here(c, Msg::LocalDataTooLarge);
+        // Where the report returns, the size stays just past the limit instead of wrapping.
+        c.decl.local_size = kMaxLocalSize + 1;
+        return c.decl.local_size;
+    }
+    c.decl.local_size = static_cast<int>(total);
     return c.decl.local_size;
 }
 
 void begin_procedure(Compilation& c, int param_size) {
     DeclState& d = c.decl;
+    c.driver.code_produced = true;  // the publics list gets its "++main++" entry
     d.entry = c.code.position;
     d.begin = SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
     d.local_size = 0;
-    d.temp_peak = 0;
+    begin_body_temps(c);
     d.code_length = 0;
     d.param_size = param_size;
     clear_last_instruction(c);
@@ -95,7 +95,7 @@ void end_procedure(Compilation& c, int return_type, const std::string& name) {
     resolve_body_fixups(c);
 
     const int frame_at = d.entry + (d.param_size != 0 ? kFrameInstructionSize : 0);
-    const int frame_size = d.local_size + d.temp_peak;
+    const int frame_size = d.local_size + c.expr.temps.peak;
     if (frame_size == 0)
         remove_frame_instruction(c, frame_at);
     else

@@ -153,7 +153,7 @@ void compile_slice(Compilation& c, ExprDesc& d, const Symbol& s) {
 }  // namespace
 
 KeyCode compile_key_literal(Compilation& c) {
-    if (c.lex.current.code != tok::Key) read_key_name(c);
+    read_key_name(c);  // the lexer delivers only the "<" (a key token at a line start)
     const Token& t = c.lex.current;
     const int line = t.line;
     const int column = t.column;

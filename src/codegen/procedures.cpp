@@ -184,7 +184,6 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         p->flags |= SYM_PLACED | SYM_DEFINED;
         p->address = d.entry;
         progress_dot(c);
-        d.temp_peak = 0;
         compile_local_declarations(c);
         // The statements of the body follow the local declarations once statements are
         // compiled; until then a body holds declarations only.

@@ -43,6 +43,9 @@ void compile_string_operand(Compilation& c, ExprDesc& right) {
 void compile_concatenation(Compilation& c, ExprDesc& left) {
     while (c.lex.current.code == tok::Plus) {
         emit_push(c);
+        // The area before this reservation, given back when the operation folds (nested
+        // reservations of the operand may have replaced the one backup copy meanwhile).
+        const TempArea before = c.expr.temps;
         bool reserved_here = false;
         if (c.expr.temps.reserved == 0) {
             reserve_string_temp(c, 255);
@@ -54,7 +57,7 @@ void compile_concatenation(Compilation& c, ExprDesc& left) {
         ExprDesc right;
         compile_string_operand(c, right);
         if (left.constant && right.constant) {
-            if (reserved_here) undo_temp(c);
+            if (reserved_here) c.expr.temps = before;
             std::string joined = constant_text(left) + constant_text(right);
             left.text = std::move(joined);
             left.size = static_cast<int>(left.text.size());

@@ -25,7 +25,7 @@ int reserve_temp(Compilation& c, int n) {
     TempArea& t = c.expr.temps;
     t.used += n + 2;
     t.peak = std::max(t.peak, t.used);
-    t.last_offset = -(c.expr.frame_locals + t.used);
+    t.last_offset = -(c.decl.local_size + t.used);
     return t.last_offset;
 }
 

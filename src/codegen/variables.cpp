@@ -130,7 +130,9 @@ Symbol* integer_declarator(Compilation& c) {
         s->address = c.code.position;
         for (int i = 0; i < elements; ++i) emit_long(c, 0);
     } else {
-        s->address = -reserve_local(c, elements * kIntegerSize);
+        // A count beyond the frame limit must not wrap when multiplied.
+        const int bytes = elements > kMaxLocalSize ? kMaxLocalSize + 1 : elements * kIntegerSize;
+        s->address = -reserve_local(c, bytes);
     }
 
     const bool open = s->count < 0;

@@ -14,6 +14,7 @@
 #include "frontend/files.h"
 #include "frontend/lexer.h"
 #include "frontend/preprocessor.h"
+#include "output/compiled_macro.h"
 #include "output/debug_lines.h"
 #include "platform/io.h"
 #include "symbols/keywords.h"
@@ -28,7 +29,9 @@ struct DriverState {
     std::string dollar_list;        // later dollar lines: 16-bit length + bytes each
     int source_handle = -1;
     bool source_opened = false;
-    bool macro_opened = false;      // the compiled macro file was opened
+    bool macro_opened = false;      // the compiled macro file was written under its name
+    bool code_produced = false;     // a body was begun, a top-level key assignment compiled
+                                    // or an instruction emitted: the publics get "++main++"
     bool shutdown_started = false;
     int exit_code = 0;
 };
@@ -56,6 +59,7 @@ struct Compilation {
     DebugLineTable debug_lines;
     DeclState decl;
     ExprState expr;
+    PublicsList publics;
 };
 
 }  // namespace kc32

@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "codegen/code_buffer.h"
-#include "codegen/fixups.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
@@ -12,6 +10,7 @@
 #include "driver/usage.h"
 #include "frontend/files.h"
 #include "frontend/source.h"
+#include "output/compiled_macro.h"
 #include "driver/option_symbols.h"
 #include "platform/os_files.h"
 #include "symbols/keywords.h"
@@ -59,9 +58,10 @@ void compilation_sequence(Compilation& c) {
     complete_name(false, ".map", o.source_name, o.map_name);
 
     compile_declarations(c);
-    // The publics list and the key tables come first once they are built.
+    build_publics(c);
     close_scope(c, true);
     resolve_global_fixups(c);
+    if (!o.bound_output) write_compiled_macro(c);
     shutdown(c);
 }
 

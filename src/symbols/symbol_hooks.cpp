@@ -23,8 +23,8 @@ void debug_scope_variable(Compilation& c, const Symbol& s, bool global_scope) {
     (void)global_scope;
 }
 
-// SEAM(publics area, debugger information): final size and count of the publics area;
-// the closing record of the debugger variables when -v is on.
+// SEAM(debugger information): the closing record of the debugger variables when -v is on.
+// (The publics list keeps its head current with every entry, so it needs nothing here.)
 void global_scope_closed(Compilation& c) { (void)c; }
 
 }  // namespace kc32

@@ -1,0 +1,221 @@
+// kcdump: lists a compiled macro file - its header, dollar area, section table, publics and
+// a disassembly of its code image - one item per line. See docs/kcdump.md.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codegen/disassemble.h"
+#include "output/macro_reader.h"
+
+namespace {
+
+using kc32::MacroFileView;
+
+constexpr const char* kUsage =
+    "usage: kcdump [--start=ADDR] [--hex] FILE\n"
+    "  --start=ADDR, -s ADDR  disassemble from image address ADDR (decimal, or hexadecimal with 0x)\n"
+    "  --hex                  show the code image as hexadecimal bytes instead of instructions\n";
+
+struct Settings {
+    std::string file;
+    long start = 0;
+    bool hex = false;  // the code image as bytes: for images that hold data
+};
+
+// Decimal, or hexadecimal after "0x"; false for anything else or a value out of range.
+bool parse_address(std::string_view text, long& value) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.size() > 8) return false;
+    long v = 0;
+    for (char ch : text) {
+        int d;
+        if (ch >= '0' && ch <= '9') d = ch - '0';
+        else if (base == 16 && ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+        else if (base == 16 && ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+        else return false;
+        v = v * base + d;
+    }
+    value = v;
+    return true;
+}
+
+bool parse_arguments(int argc, char** argv, Settings& s) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view address;
+        if (arg.starts_with("--start=")) {
+            address = arg.substr(8);
+        } else if (arg == "-s" || arg == "--start") {
+            if (++i >= argc) return false;
+            address = argv[i];
+        } else if (arg == "--hex") {
+            s.hex = true;
+            continue;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return false;
+        } else {
+            if (!s.file.empty()) return false;
+            s.file = arg;
+            continue;
+        }
+        if (!parse_address(address, s.start)) return false;
+    }
+    return !s.file.empty();
+}
+
+bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::uint8_t block[65536];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
+    bool failed = std::ferror(f) != 0;
+    if (failed) error = std::strerror(errno);
+    std::fclose(f);
+    return !failed;
+}
+
+std::string hex(unsigned long value, int digits) {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%0*lX", digits, value);
+    return buf;
+}
+
+// Printable ASCII as it is, a backslash and a double quote escaped, anything else as \xNN.
+std::string escaped(std::span<const std::uint8_t> text) {
+    std::string out;
+    for (std::uint8_t ch : text) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += static_cast<char>(ch);
+        } else if (ch >= 0x20 && ch < 0x7F) {
+            out += static_cast<char>(ch);
+        } else {
+            out += "\\x" + hex(ch, 2);
+        }
+    }
+    return out;
+}
+
+std::span<const std::uint8_t> bytes_of(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// 16 bytes a line: two spaces, the offset, two spaces, the bytes.
+void print_hex_dump(std::span<const std::uint8_t> bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += 16) {
+        std::string line = "  " + hex(at, 4) + " ";
+        for (std::size_t i = at; i < bytes.size() && i < at + 16; ++i) line += " " + hex(bytes[i], 2);
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+std::string position_text(std::int32_t position) {
+    if (position == -1) return "none";
+    if (position >= 0 && position <= 0xFFFF) return hex(static_cast<unsigned long>(position), 4);
+    return "invalid " + std::to_string(position);
+}
+
+const char* entry_kind_word(int kind) {
+    switch (kind) {
+        case 0: return "public";
+        case 1: return "main";
+        case 2: return "protected";
+        default: return nullptr;
+    }
+}
+
+void print_header(const MacroFileView& v) {
+    std::string sig;
+    for (std::uint8_t b : v.signature) sig += (sig.empty() ? "" : " ") + hex(b, 2);
+    std::printf("signature: %s\n", sig.c_str());
+    std::printf("version: 0x%s\n", hex(static_cast<unsigned long>(v.version), 4).c_str());
+    std::printf("kind: %d\n", v.kind);
+    const char* special_names[4] = {"Main", "WhenLoaded", "WhenPurged", "MainMenu"};
+    for (std::size_t i = 0; i < 4; ++i)
+        std::printf("%s: %s\n", special_names[i], position_text(v.specials[i]).c_str());
+    for (std::size_t i = 0; i < 3; ++i)
+        std::printf("section %zu: size %d, offset %d\n", i, v.sections[i].size, v.sections[i].offset);
+    std::printf("dollar area: %d bytes, text %lu\n", v.dollar_area_size,
+                static_cast<unsigned long>(v.dollar_text_size));
+}
+
+void print_publics(const MacroFileView& v) {
+    std::printf("publics: %zu bytes, size field %d, count field %d\n", v.publics.size(), v.publics_size_field,
+                v.publics_count_field);
+    for (const kc32::PublicRecord& e : v.entries) {
+        const char* word = entry_kind_word(e.kind);
+        std::string kind = word ? word : "kind " + std::to_string(e.kind);
+        std::printf("entry %s %s %s%s\n", hex(static_cast<unsigned long>(e.position), 4).c_str(), kind.c_str(),
+                    escaped(bytes_of(e.name)).c_str(), e.reserved_zero ? "" : " (reserved bytes not zero)");
+    }
+}
+
+// Disassembles the code image from `start`; false when `start` lies outside it.
+bool print_code(const MacroFileView& v, long start) {
+    std::printf("code: %zu bytes\n", v.code.size());
+    if (start != 0 && static_cast<std::size_t>(start) >= v.code.size()) return false;
+    kc32::DisassemblyOptions options;
+    options.builtin_name = kc32::catalogue_builtin_name;
+    std::string out;
+    int at = static_cast<int>(start);
+    while (static_cast<std::size_t>(at) < v.code.size()) {
+        out.clear();
+        int n = kc32::disassemble_one(v.code, at, options, out);
+        if (n <= 0) break;
+        std::fputs(out.c_str(), stdout);
+        at += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    if (!parse_arguments(argc, argv, settings)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::vector<std::uint8_t> file;
+    std::string error;
+    if (!read_whole_file(settings.file, file, error)) {
+        std::fprintf(stderr, "kcdump: %s: %s\n", settings.file.c_str(), error.c_str());
+        return 2;
+    }
+
+    MacroFileView v = kc32::read_macro_file(file);
+    std::vector<std::string> problems = v.problems;
+    if (v.has_header) print_header(v);
+    if (v.has_dollar_area) {
+        std::printf("dollar text: \"%s\"\n", escaped(v.dollar_text).c_str());
+        std::printf("dollar table: %zu bytes\n", v.dollar_table.size());
+        print_hex_dump(v.dollar_table);
+    }
+    if (v.has_tables) {
+        std::printf("tables: %zu bytes\n", v.tables.size());
+        print_hex_dump(v.tables);
+    }
+    if (v.has_publics) print_publics(v);
+    if (v.has_code) {
+        if (settings.hex) {
+            std::printf("code: %zu bytes\n", v.code.size());
+            print_hex_dump(v.code);
+        } else if (!print_code(v, settings.start))
+            problems.push_back("start address " + std::to_string(settings.start) + " lies outside the code image");
+        std::printf("debugger information: %zu bytes\n", v.trailing.size());
+    }
+    std::fflush(stdout);
+    for (const std::string& p : problems) std::fprintf(stderr, "kcdump: %s: %s\n", settings.file.c_str(), p.c_str());
+    return problems.empty() ? 0 : 1;
+}
