@@ -15,12 +15,14 @@ namespace {
 using kc32::MacroFileView;
 
 constexpr const char* kUsage =
-    "usage: kcdump [--start=ADDR] FILE\n"
-    "  --start=ADDR, -s ADDR  disassemble from image address ADDR (decimal, or hexadecimal with 0x)\n";
+    "usage: kcdump [--start=ADDR] [--hex] FILE\n"
+    "  --start=ADDR, -s ADDR  disassemble from image address ADDR (decimal, or hexadecimal with 0x)\n"
+    "  --hex                  show the code image as hexadecimal bytes instead of instructions\n";
 
 struct Settings {
     std::string file;
     long start = 0;
+    bool hex = false;  // the code image as bytes: for images that hold data
 };
 
 // Decimal, or hexadecimal after "0x"; false for anything else or a value out of range.
@@ -53,6 +55,9 @@ bool parse_arguments(int argc, char** argv, Settings& s) {
         } else if (arg == "-s" || arg == "--start") {
             if (++i >= argc) return false;
             address = argv[i];
+        } else if (arg == "--hex") {
+            s.hex = true;
+            continue;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else {
@@ -203,7 +208,10 @@ int main(int argc, char** argv) {
     }
     if (v.has_publics) print_publics(v);
     if (v.has_code) {
-        if (!print_code(v, settings.start))
+        if (settings.hex) {
+            std::printf("code: %zu bytes\n", v.code.size());
+            print_hex_dump(v.code);
+        } else if (!print_code(v, settings.start))
             problems.push_back("start address " + std::to_string(settings.start) + " lies outside the code image");
         std::printf("debugger information: %zu bytes\n", v.trailing.size());
     }

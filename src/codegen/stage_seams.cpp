@@ -1,16 +1,11 @@
 // Operations the expression and call compilers reach into, owned by stages that are built
-// on top of them: chrset and tabset (set constants), and the
-// configuration forms. Until those stages are in, each reports that the form is not
-// available and ends the run.
+// on top of them: the configuration forms. Until that stage is in, each reports that the
+// form is not available and ends the run.
 #include "codegen/calls.h"
 #include "codegen/expressions.h"
 #include "diagnostics/report.h"
 
 namespace kc32 {
-
-void compile_set_constant(Compilation& c, int, ExprDesc&) {
-    report_internal(c, "chrset and tabset not available");
-}
 
 std::int32_t compile_config_index(Compilation& c, int) {
     report_internal(c, "cfgint and cfgstr not available");

@@ -18,6 +18,7 @@
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
 #include "frontend/lexer.h"
+#include "frontend/preprocessor.h"
 #include "frontend/tokens.h"
 #include "output/debug_lines.h"
 #include "symbols/builtins.h"
@@ -198,12 +199,7 @@ void compile_statement(Compilation& c) {
         case tok::Repeat: compile_repeat(c); break;
         case tok::Return: compile_return(c); break;
         case tok::Continue: compile_continue(c); break;
-        case tok::Hash:
-            // DIRECTIVE DISPATCH: a directive inside a body goes to the preprocessor's
-            // compile_directive(c) here once the preprocessor is in; until then it is refused.
-            report_unexpected_token(c);
-            next_token(c);
-            break;
+        case tok::Hash: compile_directive(c); break;
         default:
             report_unexpected_token(c);
             next_token(c);  // reached only for reports that let the run go on

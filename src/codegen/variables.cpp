@@ -13,6 +13,7 @@
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
 #include "frontend/lexer.h"
+#include "frontend/preprocessor.h"
 #include "frontend/tokens.h"
 #include "symbols/symbols.h"
 
@@ -255,8 +256,10 @@ void compile_local_declarations(Compilation& c) {
             case tok::Register:
                 compile_register_declaration(c);
                 break;
+            case tok::Hash:
+                compile_directive(c);
+                break;
             default:
-                // Directives inside a body join here once the preprocessor is built.
                 return;
         }
     }

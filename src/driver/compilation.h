@@ -13,6 +13,7 @@
 #include "driver/options.h"
 #include "frontend/files.h"
 #include "frontend/lexer.h"
+#include "frontend/preprocessor.h"
 #include "output/compiled_macro.h"
 #include "output/debug_lines.h"
 #include "platform/io.h"
@@ -47,6 +48,7 @@ struct Compilation {
     Console console;
     Files files;
     LexerState lex;
+    PreprocessorState prep;
     Keywords keywords;
     Symbols symbols;
     DriverState driver;

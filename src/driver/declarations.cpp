@@ -5,6 +5,7 @@
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
 #include "frontend/lexer.h"
+#include "frontend/preprocessor.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
 
@@ -78,6 +79,9 @@ void compile_declarations(Compilation& c) {
             case tok::Dollar:
                 compile_dollar_line(c);
                 break;
+            case tok::Hash:
+                compile_directive(c);
+                break;
             default:
                 // Declarations whose compilers are not part of this build yet, and anything
                 // else that cannot start a declaration.
@@ -85,6 +89,7 @@ void compile_declarations(Compilation& c) {
                 break;
         }
     } while (include_active(c) || c.lex.current.code != tok::EndOfFile);
+    check_conditionals_closed(c);
 }
 
 }  // namespace kc32

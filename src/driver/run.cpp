@@ -8,8 +8,6 @@
 #include "driver/declarations.h"
 #include "driver/options.h"
 #include "driver/usage.h"
-#include "codegen/code_buffer.h"
-#include "codegen/fixups.h"
 #include "frontend/files.h"
 #include "frontend/source.h"
 #include "output/compiled_macro.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,12 +66,21 @@ struct Session {
     }
     // The numbers of the diagnostics of at least `lowest` reported so far, in order.
     std::vector<int> reported(int lowest = 0) {
-        static const std::regex line(R"((Note|Warning|Error)\s+\d(\d{3}))");
+        // A diagnostic line starts with its label padded to 7, a space and 4 digits, the first
+        // of which is the class.
         std::string all = text();
         std::vector<int> numbers;
-        for (std::sregex_iterator it(all.begin(), all.end(), line), end; it != end; ++it) {
-            int n = std::stoi((*it)[2].str());
-            if (n >= lowest) numbers.push_back(n);
+        std::size_t at = 0;
+        while (at < all.size()) {
+            std::size_t end = all.find('\n', at);
+            if (end == std::string::npos) end = all.size();
+            std::string_view line(all.data() + at, end - at);
+            bool labelled = line.starts_with("Note ") || line.starts_with("Warning ") || line.starts_with("Error ");
+            if (labelled && line.size() >= 12) {
+                int n = std::stoi(std::string(line.substr(9, 3)));
+                if (n >= lowest) numbers.push_back(n);
+            }
+            at = end + 1;
         }
         return numbers;
     }
