@@ -402,6 +402,12 @@ void expect_keyword(Compilation& c, int code) {
         next_token(c);
         return;
     }
+    // At the end of the file the token still holds the previous token's text: the real
+    // problem is the missing keyword, which only the end of the file can explain.
+    if (t.code == tok::EndOfFile) {
+        report_unexpected_eof(c);
+        return;
+    }
     if (is_reserved_word(t.text)) {
         std::string text = t.text;  // the report may not refer into the token
         report_msg_here(c, Msg::KeywordExpected, {text});
