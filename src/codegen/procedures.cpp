@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "codegen/code_buffer.h"
@@ -190,7 +189,6 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     }
     end_procedure(c, return_type, name);
     c.gen.decl_context = context;
-    std::this_thread::yield();  // leave the rest of the time slice to other programs
     return p;
 }
 

@@ -62,7 +62,6 @@ void compilation_sequence(Compilation& c) {
     close_scope(c, true);
     resolve_global_fixups(c);
     if (!o.bound_output) write_compiled_macro(c);
-    shutdown(c);
 }
 
 // After errors no compiled macro file of this name may remain from an earlier run.
@@ -73,41 +72,46 @@ void remove_outdated_macro(Compilation& c) {
 
 }  // namespace
 
-[[noreturn]] void shutdown(Compilation& c) {
+void close_run(Compilation& c) {
     DriverState& d = c.driver;
-    if (!d.shutdown_started) {
-        d.shutdown_started = true;
-        close_all_files(c);
-        if (!d.macro_opened && d.source_opened && !c.options.burn_in && c.diag.highest_severity == 2 &&
-            !c.options.macro_name.empty())
-            remove_outdated_macro(c);
-        if (c.console.line_break_pending) {
-            c.console.line_break_pending = false;
-            print_newline(c);
-        }
-        flush_console(c);
+    if (d.shutdown_started) return;
+    d.shutdown_started = true;
+    close_all_files(c);
+    if (!d.macro_opened && d.source_opened && !c.options.burn_in && c.diag.highest_severity == 2 &&
+        !c.options.macro_name.empty())
+        remove_outdated_macro(c);
+    if (c.console.line_break_pending) {
+        c.console.line_break_pending = false;
+        print_newline(c);
     }
+    flush_console(c);
+}
+
+[[noreturn]] void shutdown(Compilation& c) {
+    close_run(c);
     throw ShutdownSignal{c.diag.highest_severity};
 }
 
 namespace {
 
+// The phases of a run. A run that gets to its end returns here and is closed by the caller;
+// only an early end (a fatal error) unwinds through shutdown().
 void run_phases(Compilation& c, const std::vector<std::string>& args) {
-        start_up(c);
-        switch (parse_options(c, args)) {
-            case kInteractive:
-            case kCompileMany:
-                // Interactive mode and many-file runs come with their own dialogue; until
-                // then these modes end the run quietly.
-                shutdown(c);
-            case kShowUsage:
-                print_text(c, kUsageText);
-                if (c.diag.highest_severity == 0) c.diag.highest_severity = 2;
-                shutdown(c);
-            case kCompileOne:
-                compilation_sequence(c);
-        }
-        shutdown(c);
+    start_up(c);
+    switch (parse_options(c, args)) {
+        case kInteractive:
+        case kCompileMany:
+            // Interactive mode and many-file runs come with their own dialogue; until
+            // then these modes end the run quietly.
+            return;
+        case kShowUsage:
+            print_text(c, kUsageText);
+            if (c.diag.highest_severity == 0) c.diag.highest_severity = 2;
+            return;
+        case kCompileOne:
+            compilation_sequence(c);
+            return;
+    }
 }
 
 }  // namespace
@@ -117,6 +121,7 @@ int run(const std::vector<std::string>& args, Io& io) {
     try {
         try {
             run_phases(c, args);
+            close_run(c);
         } catch (const std::bad_alloc&) {
             report_out_of_memory(c);
         }
@@ -124,7 +129,6 @@ int run(const std::vector<std::string>& args, Io& io) {
         flush_console(c);
         return s.exit_code;
     }
-    flush_console(c);
     return c.diag.highest_severity;
 }
 

@@ -76,6 +76,20 @@ bool less(Compilation& c, Token& t, SourceState& s) {
 }
 
 // A block comment: up to the first "*/"; comments do not nest.
+// Consumes the ordinary bytes ahead in the read buffer up to (not including) the first one
+// that `stop` accepts, as next_char would one by one. Comments are skipped this way.
+template <typename Stop>
+void skip_buffered_until(SourceState& s, Stop stop) {
+    const unsigned char* buf = s.buffer.data();
+    int i = s.pos;
+    while (i < s.count && !stop(buf[i])) ++i;
+    if (i > s.pos) {
+        s.column += i - s.pos;
+        s.ch = buf[i - 1];
+        s.pos = i;
+    }
+}
+
 void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
     const int open_line = s.line;
     const int open_column = s.column;  // of the "*"
@@ -95,6 +109,7 @@ void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
             t.code = tok::EndOfFile;
             return;
         } else {
+            skip_buffered_until(s, [](unsigned char b) { return b == '*' || b == '\n' || b == '\r'; });
             next_char(c);
         }
     }
@@ -107,7 +122,10 @@ bool slash(Compilation& c, Token& t, SourceState& s) {
         return t.code != tok::EndOfFile;
     }
     if (s.ch == '/') {
-        while (!is_line_end(s.ch) && s.ch != kEndOfFileChar) next_char(c);
+        while (!is_line_end(s.ch) && s.ch != kEndOfFileChar) {
+            skip_buffered_until(s, [](unsigned char b) { return b == '\n' || b == '\r'; });
+            next_char(c);
+        }
         if (is_line_end(s.ch)) skip_line_end(c);
         return true;
     }
