@@ -13,30 +13,14 @@
 #include "driver/run.h"
 #include "symbols/symbols.h"
 
+#include "body_fixture.h"
+
 namespace kc32 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing_support::Bytes;
 
-struct CodeBufferTest : ::testing::Test {
-    std::string out;
-    Io io;
-    Compilation c{io};
-
-    CodeBufferTest() {
-        io.capture = &out;
-        c.options.quiet = true;
-        allocate_code_buffer(c);
-        c.gen.decl_context = kContextProcedure;
-    }
-    Bytes bytes() const {
-        auto image = code_image(c.code);
-        return Bytes(image.begin(), image.end());
-    }
-    std::string text() {
-        flush_console(c);
-        return out;
-    }
+struct CodeBufferTest : testing_support::BodyFixture {
 };
 
 TEST(InstructionTable, ValuesAscendInTheCoreRangeWithUniqueNames) {

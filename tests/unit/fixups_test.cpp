@@ -18,32 +18,15 @@
 #include "frontend/tokens.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
+#include "body_fixture.h"
 #include "temp_dir.h"
 
 namespace kc32 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing_support::Bytes;
 
-struct FixupsTest : ::testing::Test {
-    std::string out;
-    Io io;
-    Compilation c{io};
-
-    FixupsTest() {
-        io.capture = &out;
-        c.options.quiet = true;
-        allocate_code_buffer(c);
-        c.gen.decl_context = kContextProcedure;
-    }
-    Bytes bytes() const {
-        auto image = code_image(c.code);
-        return Bytes(image.begin(), image.end());
-    }
-    std::string text() {
-        flush_console(c);
-        return out;
-    }
+struct FixupsTest : testing_support::BodyFixture {
     void fill(int count, int byte = INC) {
         for (int i = 0; i < count; ++i) emit_opcode(c, byte);
     }
