@@ -20,8 +20,7 @@ namespace {
 
 using testing_support::Bytes;
 
-struct CodeBufferTest : testing_support::BodyFixture {
-};
+using CodeBufferTest = testing_support::BodyFixture;
 
 TEST(InstructionTable, ValuesAscendInTheCoreRangeWithUniqueNames) {
     std::set<std::string_view> names;
