@@ -385,11 +385,12 @@ TEST_F(Lexer, ExpectConsumesTheRequiredToken) {
 }
 
 TEST_F(Lexer, BufferRefillsKeepPositions) {
-    // Lines of 10 characters across several 4095-byte blocks.
+    // Lines of 10 characters across several read blocks.
+    const int lines = 3 * kSourceReadSize / 10 + 7;
     std::string source;
-    for (int i = 0; i < 3000; ++i) source += "abc 12345\n";
+    for (int i = 0; i < lines; ++i) source += "abc 12345\n";
     open(source);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < lines; ++i) {
         ASSERT_EQ(take(), (Tok{1, "abc", i + 1, 1}));
         ASSERT_EQ(take(), (Tok{94, "12345", i + 1, 5}));
     }

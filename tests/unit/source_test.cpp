@@ -201,14 +201,15 @@ TEST_F(Source, EmptySourceGivesEndOfFile) {
 }
 
 TEST_F(Source, ExactMultipleOfTheBlockSize) {
-    std::string text(4095 * 2, 'a');
-    text[4094] = ' ';
-    text[8189] = ' ';
+    const std::size_t block = kSourceReadSize;
+    std::string text(block * 2, 'a');
+    text[block - 1] = ' ';
+    text[2 * block - 1] = ' ';
     open_source(c, dir.write("m.s", text));
     EXPECT_EQ(next_token(c), tok::Identifier);
     EXPECT_EQ(c.lex.current.length, 64);
     EXPECT_EQ(next_token(c), tok::Identifier);
-    EXPECT_EQ(c.lex.current.column, 4096);
+    EXPECT_EQ(c.lex.current.column, kSourceReadSize + 1);
     EXPECT_EQ(next_token(c), tok::EndOfFile);
 }
 
