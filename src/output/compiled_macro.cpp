@@ -158,8 +158,12 @@ void write_compiled_macro(Compilation& c) {
                                                          static_cast<int>(body.code.size()));
 
     // SEAM(burn-in): with -b (and -s) the same material goes into the editor's executable or
-    // into separate files instead; nothing is written here.
-    if (c.options.burn_in) return;
+    // into separate files instead; nothing is written here. Until that writer is in, the run
+    // says so and fails rather than end as if the interface had been written.
+    if (c.options.burn_in) {
+        report_internal(c, "Burn-in not available");
+        return;
+    }
 
     // Every source file has been read to its end and closed by now; one still open (an
     // included file) is a fault of the compiler. Output files such as the map file may be open.
