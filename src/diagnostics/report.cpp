@@ -5,6 +5,7 @@
 #include "diagnostics/console.h"
 #include "driver/compilation.h"
 #include "driver/run.h"
+#include "platform/ascii_case.h"
 
 namespace kc32 {
 
@@ -12,17 +13,6 @@ namespace {
 
 constexpr int kLabelWidth = 7;
 constexpr std::size_t kPositionWidth = 12;
-
-bool equal_no_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 SourcePos current_token_pos(const Compilation& c) {
     return {c.lex.current.column, c.lex.current.line, c.lex.current.file};

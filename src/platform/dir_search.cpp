@@ -11,14 +11,12 @@ namespace kc32 {
 
 namespace {
 
-char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; }
-
 // Iterative matcher with one backtracking point per "*": linear in practice, never exponential.
 bool match_plain(std::string_view p, std::string_view n) {
     std::size_t pi = 0, ni = 0;
     std::size_t star = std::string_view::npos, star_n = 0;
     while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == '?' || (p[pi] != '*' && upper(p[pi]) == upper(n[ni])))) {
+        if (pi < p.size() && (p[pi] == '?' || (p[pi] != '*' && ascii_upper(p[pi]) == ascii_upper(n[ni])))) {
             ++pi;
             ++ni;
         } else if (pi < p.size() && p[pi] == '*') {
@@ -38,7 +36,7 @@ bool match_plain(std::string_view p, std::string_view n) {
 bool less_no_case(const FoundFile& a, const FoundFile& b) {
     std::size_t n = std::min(a.name.size(), b.name.size());
     for (std::size_t i = 0; i < n; ++i) {
-        char x = upper(a.name[i]), y = upper(b.name[i]);
+        char x = ascii_upper(a.name[i]), y = ascii_upper(b.name[i]);
         if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
     if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();

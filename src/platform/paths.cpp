@@ -2,12 +2,6 @@
 
 namespace kc32 {
 
-namespace {
-
-char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; }
-
-}  // namespace
-
 std::size_t file_part_offset(std::string_view path) {
     for (std::size_t i = path.size(); i > 0; --i)
         if (is_path_separator(path[i - 1])) return i;
@@ -48,13 +42,6 @@ std::string native_path(std::string_view path) {
         while (!out.empty() && out.back() == '.') out.pop_back();
     }
     return out;
-}
-
-bool equal_no_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
 }
 
 }  // namespace kc32

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace kc32 {
 
 inline constexpr char kPathSeparator = '/';
@@ -35,8 +37,5 @@ std::size_t extension_offset(std::string_view path);
 // The path as the operating system takes it: "\" becomes "/", and trailing dots of the last
 // component are dropped (a name written "hello." means the file "hello").
 std::string native_path(std::string_view path);
-
-// Compares two names without regard to case (plain A-Z/a-z rule).
-bool equal_no_case(std::string_view a, std::string_view b);
 
 }  // namespace kc32

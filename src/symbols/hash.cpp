@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 namespace kc32 {
 
 namespace {
@@ -24,14 +26,10 @@ void* checked_calloc(std::size_t n, std::size_t size, const char* expression) {
     return p;
 }
 
-inline unsigned char upper(unsigned char ch) {
-    return static_cast<unsigned char>(ch - 'a') < 26u ? static_cast<unsigned char>(ch - 32) : ch;
-}
-
 int cmp_nocase(const char* a, const char* b) {
     for (;; ++a, ++b) {
-        unsigned char x = upper(static_cast<unsigned char>(*a));
-        unsigned char y = upper(static_cast<unsigned char>(*b));
+        unsigned char x = ascii_upper_byte(*a);
+        unsigned char y = ascii_upper_byte(*b);
         if (x != y) return x < y ? -1 : 1;
         if (x == 0) return 0;
     }
@@ -153,7 +151,7 @@ void resize_step(HashTable* h, bool growing) {
 
 std::uint32_t hash_nocase(const char* key) {
     std::uint32_t h = 5381;
-    for (auto* p = reinterpret_cast<const unsigned char*>(key); *p != 0; ++p) h = h * 33 + upper(*p);
+    for (const char* p = key; *p != 0; ++p) h = h * 33 + ascii_upper_byte(*p);
     return h;
 }
 

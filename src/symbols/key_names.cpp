@@ -5,6 +5,7 @@
 #include "frontend/lexer.h"
 #include "frontend/numbers.h"
 #include "frontend/tokens.h"
+#include "platform/ascii_case.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
@@ -137,16 +138,6 @@ constexpr std::array<ShiftPair, 21> kShiftPairs{{
     {'[', '{'}, {']', '}'}, {';', ':'}, {'\'', '"'}, {',', '<'}, {'.', '>'}, {'/', '?'},
 }};
 
-inline char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; }
-inline char lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
-
-bool equal_no_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
 bool starts_with_no_case(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equal_no_case(text.substr(0, prefix.size()), prefix);
 }
@@ -165,11 +156,11 @@ int find_key_by_name(std::string_view name) {
 // Shift alone turns a character into its shifted partner and disappears.
 KeyCode character_key(int m, unsigned char ch, int high) {
     if (m & (KEY_CTRL | KEY_ALT) >> 8) {
-        ch = static_cast<unsigned char>(lower(static_cast<char>(ch)));
+        ch = static_cast<unsigned char>(ascii_lower(static_cast<char>(ch)));
     } else if (m == KEY_SHIFT >> 8) {
         char shifted = 0;
         if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
-            shifted = upper(static_cast<char>(ch));
+            shifted = ascii_upper(static_cast<char>(ch));
         } else {
             for (const ShiftPair& p : kShiftPairs)
                 if (p.plain == static_cast<char>(ch)) shifted = p.shifted;
@@ -305,7 +296,7 @@ int key_name(KeyCode key, std::string& name) {
     }
     if (!unnamed_record && code >= 32) {
         char ch = static_cast<char>(code);
-        name += name.empty() ? ch : upper(ch);
+        name += name.empty() ? ch : ascii_upper(ch);
         return 1;
     }
     if (is_virtual && code == 0) {

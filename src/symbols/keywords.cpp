@@ -2,6 +2,7 @@
 
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
+#include "platform/ascii_case.h"
 #include "symbols/named_constants.h"
 
 namespace kc32 {
@@ -10,10 +11,6 @@ namespace {
 
 // No constant name is longer than its 8-bit length field allows.
 constexpr std::size_t kMaxConstantName = 255;
-
-inline char lower(char ch) {
-    return static_cast<unsigned char>(ch - 'A') < 26u ? static_cast<char>(ch + 32) : ch;
-}
 
 HashTable* keyword_table(Compilation& c) {
     if (!c.keywords.table) init_keywords(c);
@@ -39,7 +36,7 @@ const NamedConstant* find_named_constant(std::string_view name) {
     for (const NamedConstant& k : kNamedConstants) {
         if (k.length != name.size()) continue;
         std::size_t i = 0;
-        while (i < name.size() && lower(name[i]) == k.name[i]) ++i;
+        while (i < name.size() && ascii_lower(name[i]) == k.name[i]) ++i;
         if (i == name.size()) return &k;
     }
     return nullptr;

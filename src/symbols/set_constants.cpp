@@ -9,6 +9,7 @@
 #include "driver/compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/numbers.h"
+#include "platform/ascii_case.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
@@ -28,7 +29,6 @@ constexpr std::array<NumericEscape, 3> kNumericEscapes = {{{10, 3}, {16, 2}, {8,
 // The built-in that converts a character-set text at run time.
 constexpr int kBuiltinChrSet = 854;
 
-char lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
 void change_bits(SetBytes& set, int first, int last, bool clear) {
     for (int code = first; code <= last; ++code) {
@@ -45,7 +45,7 @@ int next_set_char(std::string_view text, std::size_t& cursor) {
     if (ch != '\\') return ch;
     if (cursor >= text.size()) return -1;  // a backslash at the end
     const char letter = text[cursor++];
-    const std::size_t position = kEscapeLetters.find(lower(letter));
+    const std::size_t position = kEscapeLetters.find(ascii_lower(letter));
     if (position == std::string_view::npos) return static_cast<unsigned char>(letter);
     if (position >= 7) return static_cast<int>(position);  // 1-based position minus 1
     const NumericEscape e = kNumericEscapes[position];

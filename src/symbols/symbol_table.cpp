@@ -3,17 +3,13 @@
 
 #include "driver/compilation.h"
 #include "frontend/tokens.h"
+#include "platform/ascii_case.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
 
 namespace {
-
-unsigned char upper(char ch) {
-    auto u = static_cast<unsigned char>(ch);
-    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 32) : u;
-}
 
 SourcePos current_pos(const Compilation& c) {
     return {c.lex.current.column, c.lex.current.line, c.lex.current.file};
@@ -24,16 +20,14 @@ SourcePos current_pos(const Compilation& c) {
 int compare_names(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = upper(a[i]), y = upper(b[i]);
+        unsigned char x = ascii_upper_byte(a[i]), y = ascii_upper_byte(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 
-bool names_equal(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && compare_names(a, b) == 0;
-}
+bool names_equal(std::string_view a, std::string_view b) { return equal_no_case(a, b); }
 
 Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_flags, SymbolTable& table,
                        std::string_view name) {
