@@ -23,8 +23,8 @@ bool is_label(Compilation& c, const Symbol& s) {
 
 void define_label(Compilation& c, SourcePos pos, std::string_view name) {
     // Looked up without marking: defining a label is no use of it.
-    auto found = c.symbols.local.by_name.find(name);
-    if (found == c.symbols.local.by_name.end()) {
+    Symbol* found = c.symbols.local.find(name);
+    if (found == nullptr) {
         bool existed = false;
         Symbol* s = declare_symbol(c, existed, pos, 0, c.symbols.local, name);
         s->kind = kKindLabel;
@@ -34,7 +34,7 @@ void define_label(Compilation& c, SourcePos pos, std::string_view name) {
         s->address = add_fixup(c, c.body_fixups, c.code.position, -1, FIX_REF);
         return;
     }
-    Symbol& s = *found->second;
+    Symbol& s = *found;
     if (!is_label(c, s)) return;
     if (s.flags & SYM_PLACED) {
         report_msg_at(c, pos, Msg::DuplicateLabel, {name});

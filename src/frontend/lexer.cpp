@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "diagnostics/report.h"
+#include "frontend/byte_scan.h"
 #include "frontend/numbers.h"
 #include "frontend/source.h"
 #include "platform/paths.h"
@@ -19,10 +20,14 @@ using Handler = bool (*)(Compilation& c, Token& t, SourceState& s);
 
 bool is_line_end(int ch) { return ch == '\r' || ch == '\n'; }
 
-bool is_word_char(int ch) {
-    std::uint8_t cls = kCharClass[static_cast<std::size_t>(ch)];
-    return cls == kClassLetter || cls == kClassDigit;
+constexpr std::array<bool, 257> make_word_chars() {
+    std::array<bool, 257> t{};
+    for (std::size_t ch = 0; ch < t.size(); ++ch) t[ch] = kCharClass[ch] == kClassLetter || kCharClass[ch] == kClassDigit;
+    return t;
 }
+constexpr std::array<bool, 257> kWordChar = make_word_chars();
+
+bool is_word_char(int ch) { return kWordChar[static_cast<std::size_t>(ch)]; }
 
 // The character as the token text; the code from the class table; the character consumed.
 bool single(Compilation& c, Token& t, SourceState& s) {
@@ -75,21 +80,21 @@ bool less(Compilation& c, Token& t, SourceState& s) {
     return false;
 }
 
-// A block comment: up to the first "*/"; comments do not nest.
-// Consumes the ordinary bytes ahead in the read buffer up to (not including) the first one
-// that `stop` accepts, as next_char would one by one. Comments are skipped this way.
-template <typename Stop>
-void skip_buffered_until(SourceState& s, Stop stop) {
-    const unsigned char* buf = s.buffer.data();
-    int i = s.pos;
-    while (i < s.count && !stop(buf[i])) ++i;
+// Consumes the ordinary bytes ahead in the read buffer up to (not including) `hit`, as
+// next_char would one by one: the column advances and the last of them becomes current.
+void skip_buffered_to(SourceState& s, const unsigned char* hit) {
+    const int i = static_cast<int>(hit - s.buffer.data());
     if (i > s.pos) {
         s.column += i - s.pos;
-        s.ch = buf[i - 1];
+        s.ch = hit[-1];
         s.pos = i;
     }
 }
 
+const unsigned char* buffered_begin(const SourceState& s) { return s.buffer.data() + s.pos; }
+const unsigned char* buffered_end(const SourceState& s) { return s.buffer.data() + s.count; }
+
+// A block comment: up to the first "*/"; comments do not nest.
 void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
     const int open_line = s.line;
     const int open_column = s.column;  // of the "*"
@@ -109,7 +114,7 @@ void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
             t.code = tok::EndOfFile;
             return;
         } else {
-            skip_buffered_until(s, [](unsigned char b) { return b == '*' || b == '\n' || b == '\r'; });
+            skip_buffered_to(s, find_first_of3(buffered_begin(s), buffered_end(s), '*', '\n', '\r'));
             next_char(c);
         }
     }
@@ -123,7 +128,7 @@ bool slash(Compilation& c, Token& t, SourceState& s) {
     }
     if (s.ch == '/') {
         while (!is_line_end(s.ch) && s.ch != kEndOfFileChar) {
-            skip_buffered_until(s, [](unsigned char b) { return b == '\n' || b == '\r'; });
+            skip_buffered_to(s, find_first_of2(buffered_begin(s), buffered_end(s), '\n', '\r'));
             next_char(c);
         }
         if (is_line_end(s.ch)) skip_line_end(c);
@@ -261,6 +266,11 @@ int next_token(Compilation& c) {
             std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
             while (cls == kClassSpace || cls == kClassLineEnd) {
                 if (cls == kClassSpace) {
+                    // A run of blanks (indentation, mostly) is passed over within the buffer.
+                    const unsigned char* p = buffered_begin(s);
+                    const unsigned char* end = buffered_end(s);
+                    while (p < end && kCharClass[*p] == kClassSpace) ++p;
+                    skip_buffered_to(s, p);
                     next_char(c);
                 } else {
                     skip_line_end(c);
@@ -281,9 +291,29 @@ int next_token(Compilation& c) {
 void scan_word(Compilation& c, int limit) {
     Token& t = c.lex.current;
     SourceState& s = c.files.source;
+    const std::size_t max = limit > 0 ? static_cast<std::size_t>(limit) : 0;
+    t.length = 0;
+    t.value = 0;
+    t.code = tok::Identifier;
+    // Usually the whole word and the character after it are in the buffer, the current
+    // character being the byte before `pos`: the text is then taken in one piece. (A caller
+    // may start on a character that is no part of a word: the text is then empty.)
+    if (is_word_char(s.ch) && s.pos > 0 && s.buffer[static_cast<std::size_t>(s.pos - 1)] == s.ch) {
+        const unsigned char* data = s.buffer.data();
+        int end = s.pos;
+        while (end < s.count && kWordChar[data[end]]) ++end;
+        if (end < s.count) {
+            const std::size_t n = std::min(static_cast<std::size_t>(end - s.pos + 1), max);
+            t.text.assign(reinterpret_cast<const char*>(data + s.pos - 1), n);
+            t.length = static_cast<int>(n);
+            s.column += end - s.pos + 1;
+            s.ch = data[end];
+            s.pos = end + 1;
+            return;
+        }
+    }
     t.text.clear();
     std::size_t n = 0;
-    const std::size_t max = limit > 0 ? static_cast<std::size_t>(limit) : 0;
     while (is_word_char(s.ch)) {
         if (n < max) {
             t.text.push_back(static_cast<char>(s.ch));

@@ -110,8 +110,7 @@ void add_public_entry(Compilation& c, std::string_view name, int position, std::
 void build_publics(Compilation& c) {
     if (c.options.bound_output) return;
     if (c.driver.code_produced) add_public_entry(c, kMainEntryName, special_position(c.symbols.main), kPublicMain);
-    // The search structure walks the global names in name order.
-    for (const auto& [name, s] : c.symbols.global.by_name) {
+    for (const Symbol* s : symbols_by_name(c.symbols.global)) {
         if ((s->flags & SYM_PUBLIC) == 0 || s == c.symbols.main) continue;
         add_public_entry(c, s->name, s->address, (s->flags & SYM_PROTECTED) ? kPublicProtected : kPublicPlain);
     }

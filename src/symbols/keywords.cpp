@@ -1,5 +1,7 @@
 #include "symbols/keywords.h"
 
+#include <array>
+
 #include "diagnostics/report.h"
 #include "driver/compilation.h"
 #include "platform/ascii_case.h"
@@ -11,6 +13,35 @@ namespace {
 
 // No constant name is longer than its 8-bit length field allows.
 constexpr std::size_t kMaxConstantName = 255;
+
+// Most words are not reserved. A word whose length, first and last letters no reserved word
+// (nor "defined") shares cannot be one, and needs no look-up in the keyword table.
+struct KeywordFilter {
+    static constexpr std::size_t kMaxLength = 15;
+    std::array<std::uint32_t, (kMaxLength + 1) * 32> bits{};  // [length][first & 31], bit last & 31
+
+    static constexpr std::size_t index(std::size_t length, char first) {
+        return length * 32 + (static_cast<unsigned char>(first) & 31u);
+    }
+    constexpr void add(std::string_view word) {
+        bits[index(word.size(), word.front())] |= 1u << (static_cast<unsigned char>(word.back()) & 31u);
+    }
+    constexpr bool may_hold(std::string_view word) const {
+        if (word.empty() || word.size() > kMaxLength) return false;
+        return (bits[index(word.size(), word.front())] >> (static_cast<unsigned char>(word.back()) & 31u)) & 1u;
+    }
+};
+
+constexpr KeywordFilter make_keyword_filter() {
+    KeywordFilter f;
+    for (const ReservedWord& r : kReservedWords) f.add(r.word);
+    f.add("defined");
+    return f;
+}
+constexpr KeywordFilter kKeywordFilter = make_keyword_filter();
+
+// The filter takes the letters' low five bits, which are the same in either case.
+static_assert(('a' & 31) == ('A' & 31) && ('z' & 31) == ('Z' & 31));
 
 HashTable* keyword_table(Compilation& c) {
     if (!c.keywords.table) init_keywords(c);
@@ -67,6 +98,7 @@ int classify_word(Compilation& c) {
         }
         return tok::Number;
     }
+    if (!kKeywordFilter.may_hold(word)) return tok::Identifier;
     std::int32_t code = hash_get_integer(keyword_table(c), word.c_str());
     return code != 0 ? code : tok::Identifier;
 }

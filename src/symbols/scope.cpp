@@ -48,8 +48,7 @@ void close_scope(Compilation& c, bool global_scope) {
     if (global_scope) {
         global_scope_closed(c);
     } else {
-        table.by_name.clear();
-        table.in_order.clear();
+        table.clear();
     }
 }
 

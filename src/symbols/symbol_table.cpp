@@ -34,11 +34,10 @@ Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_
     if (builtin_reserves_name(c, name)) report_msg_at(c, pos, Msg::ReservedKeyword, {name});
 
     existed = false;
-    auto found = table.by_name.find(name);
-    if (found != table.by_name.end()) {
+    if (Symbol* found = table.find(name)) {
         existed = true;
         if (!(create_flags & kDeclareQuiet)) report_msg_at(c, pos, Msg::DuplicateIdentifier, {name});
-        return found->second;
+        return found;
     }
 
     auto owned = std::make_unique<Symbol>();
@@ -51,7 +50,7 @@ Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_
     s->srcpos = c.lex.current.debug_entry;
     s->name.assign(name);
     table.in_order.push_back(std::move(owned));
-    table.by_name.emplace(std::string_view(s->name), s);
+    table.by_name.insert(s->name, s);
     return s;
 }
 
@@ -68,10 +67,18 @@ Symbol* declare_current(Compilation& c, int create_flags) {
 }
 
 Symbol* find_symbol(Compilation& c, SymbolTable& table, std::string_view name) {
-    auto found = table.by_name.find(name);
-    if (found == table.by_name.end()) return nullptr;
-    if (c.symbols.reference_marking) found->second->flags |= SYM_REFERENCED;
-    return found->second;
+    Symbol* found = table.find(name);
+    if (found != nullptr && c.symbols.reference_marking) found->flags |= SYM_REFERENCED;
+    return found;
+}
+
+std::vector<Symbol*> symbols_by_name(const SymbolTable& table) {
+    std::vector<Symbol*> sorted;
+    sorted.reserve(table.in_order.size());
+    for (const auto& owned : table.in_order) sorted.push_back(owned.get());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Symbol* a, const Symbol* b) { return compare_names(a->name, b->name) < 0; });
+    return sorted;
 }
 
 Symbol* lookup_symbol(Compilation& c, std::string_view name) {

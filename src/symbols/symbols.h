@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "diagnostics/report.h"
+#include "symbols/symbol_index.h"
 
 namespace kc32 {
 
@@ -94,22 +94,27 @@ struct Symbol {
 int compare_names(std::string_view a, std::string_view b);
 bool names_equal(std::string_view a, std::string_view b);
 
-struct NameLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return compare_names(a, b) < 0; }
-};
-
-// A table owns its Symbols. `by_name` is the search structure (balanced, so names declared
-// in sorted order cost no more than any others) and walks in name order; `in_order` keeps
-// declaration order. The keys view the names held by the Symbols themselves.
+// A table owns its Symbols. `by_name` finds them by name without regard to case;
+// `in_order` keeps declaration order.
 struct SymbolTable {
-    std::map<std::string_view, Symbol*, NameLess> by_name;
+    SymbolIndex by_name;
     std::vector<std::unique_ptr<Symbol>> in_order;
+
+    Symbol* find(std::string_view name) const {
+        return by_name.find(name, [](const Symbol* s) -> std::string_view { return s->name; });
+    }
+    void clear() {
+        by_name.clear();
+        in_order.clear();
+    }
 
     bool empty() const { return in_order.empty(); }
     Symbol* first() const { return in_order.empty() ? nullptr : in_order.front().get(); }
     Symbol* last() const { return in_order.empty() ? nullptr : in_order.back().get(); }
 };
+
+// The symbols of `table` in name order (compare_names).
+std::vector<Symbol*> symbols_by_name(const SymbolTable& table);
 
 struct Symbols {
     SymbolTable global;              // lives for the whole compilation

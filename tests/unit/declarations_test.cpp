@@ -51,14 +51,14 @@ struct Session {
         return Bytes(image.begin(), image.end());
     }
     const Symbol& global(std::string_view name) const {
-        auto it = c.symbols.global.by_name.find(name);
-        EXPECT_NE(it, c.symbols.global.by_name.end()) << name;
-        return *it->second;
+        const Symbol* s = c.symbols.global.find(name);
+        EXPECT_NE(s, nullptr) << name;
+        return *s;
     }
     const Symbol& local(std::string_view name) const {
-        auto it = c.symbols.local.by_name.find(name);
-        EXPECT_NE(it, c.symbols.local.by_name.end()) << name;
-        return *it->second;
+        const Symbol* s = c.symbols.local.find(name);
+        EXPECT_NE(s, nullptr) << name;
+        return *s;
     }
     std::string text() {
         flush_console(c);

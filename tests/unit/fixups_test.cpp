@@ -466,8 +466,7 @@ struct LabelsTest : FixupsTest {
         next_token(c);
     }
     Symbol* label(std::string_view name) {
-        auto found = c.symbols.local.by_name.find(name);
-        return found == c.symbols.local.by_name.end() ? nullptr : found->second;
+        return c.symbols.local.find(name);
     }
 };
 

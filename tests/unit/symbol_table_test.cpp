@@ -60,7 +60,7 @@ std::vector<std::string> declaration_order(const SymbolTable& t) {
 
 std::vector<std::string> name_order(const SymbolTable& t) {
     std::vector<std::string> names;
-    for (const auto& [key, s] : t.by_name) names.push_back(s->name);
+    for (const Symbol* s : symbols_by_name(t)) names.push_back(s->name);
     return names;
 }
 
@@ -157,7 +157,7 @@ TEST_F(SymbolTableTest, LocalIsFoundBeforeGlobalUntilItsScopeCloses) {
     EXPECT_EQ(lookup_symbol(c, "x"), l);
     close_scope(c, false);
     EXPECT_TRUE(c.symbols.local.empty());
-    EXPECT_TRUE(c.symbols.local.by_name.empty());
+    EXPECT_TRUE(c.symbols.local.by_name.size() == 0);
     EXPECT_EQ(lookup_symbol(c, "x"), g);
     EXPECT_EQ(lookup_symbol(c, "y"), nullptr);
 }
