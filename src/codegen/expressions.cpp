@@ -30,10 +30,16 @@ void compile_right_operand(Compilation& c, int op, ExprDesc& right) {
         compile_binary(c, right);
 }
 
-// Removes the literal just loaded together with the push before it; true when it did.
-bool drop_pushed_literal(Compilation& c, int literal) {
+// Removes the right operand, a constant whose code ends in `literal`, together with the push
+// before it; true when it did. All of the operand's code goes, which may be more than the
+// literal: abs(-1) loads -1 and then 1. Only a plain PUSH goes with it: a PUSHZERO or PUSHONE
+// is the left operand's own value (a literal load that the push absorbed, as after a folded
+// string comparison), which must stay.
+bool drop_pushed_literal(Compilation& c, const ExprDesc& right, int literal) {
     if (last_opcode(c) != literal) return false;
-    set_position(c, c.code.last_instruction - 1);
+    const int push = right.start - 1;
+    if (push < 0 || code_byte_at(c, push) != PUSH) return false;
+    set_position(c, push);
     return true;
 }
 
@@ -84,8 +90,8 @@ void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
         case tok::Plus:
         case tok::Minus:
             // x + 0 is x; x + 1 and x - 1 become INC and DEC.
-            if (right.constant && drop_pushed_literal(c, LDLITZERO)) break;
-            if (right.constant && drop_pushed_literal(c, LDLITONE)) {
+            if (right.constant && drop_pushed_literal(c, right, LDLITZERO)) break;
+            if (right.constant && drop_pushed_literal(c, right, LDLITONE)) {
                 emit_opcode(c, op == tok::Plus ? INC : DEC);
                 break;
             }

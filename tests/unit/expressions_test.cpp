@@ -102,6 +102,10 @@ TEST_F(ExprFixture, IntegerPeepholes) {
         {"-x * 2", {0xAB, 0xFC, 0xDC, 0x9D, 0xA6, 2, 0xDD}},  // the minus takes x alone
         {"1 + x", {0x91, 0xAB, 0xFC, 0xE0}},                  // the pushed 1 is PUSHONE
         {"(x > 1) + 1", {0xAB, 0xFC, 0x9D, 0xA5, 0xEA, 0xD6}},  // already 0 or 1: no TOBOOL
+        {"x + abs(-1)", {0xAB, 0xFC, 0xD6}},                    // all of the operand's code goes
+        // A folded comparison is a literal but not a constant: its PUSHONE is the left
+        // operand and stays, so the operation is a real ADD.
+        {"(\"a\" < \"b\") + 1", {0x91, 0xA5, 0xE0}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.source);
