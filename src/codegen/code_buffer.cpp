@@ -34,12 +34,12 @@ bool inside_image(Compilation& c, int position, int size) {
 
 }  // namespace
 
-std::unique_ptr<std::uint8_t[]> allocate_zeroed(std::size_t size) {
-    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]());
+ByteStorage allocate_zeroed(std::size_t size) {
+    return ByteStorage(static_cast<std::uint8_t*>(std::calloc(size, 1)));
 }
 
 void allocate_code_buffer(Compilation& c, int request, ByteAllocator allocate) {
-    std::unique_ptr<std::uint8_t[]> storage = allocate(static_cast<std::size_t>(request));
+    ByteStorage storage = allocate(static_cast<std::size_t>(request));
     while (!storage) {
         request /= 2;
         if (request <= kSmallestRequest) {

@@ -5,14 +5,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <cstdlib>
 #include <span>
 
 namespace kc32 {
 
 struct Compilation;
 
+// Code storage comes from calloc: a large fresh block is then zero without being written,
+// and its pages are only touched as code fills them.
+struct FreeBytes {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+using ByteStorage = std::unique_ptr<std::uint8_t[], FreeBytes>;
+
 struct CodeBuffer {
-    std::unique_ptr<std::uint8_t[]> storage;  // capacity bytes
+    ByteStorage storage;  // capacity bytes
     std::int32_t capacity = 0;
     std::int32_t position = 0;           // bytes emitted; image address of the next byte
     std::int32_t last_instruction = -1;  // opcode position of the newest instruction, or -1
@@ -22,8 +30,8 @@ struct CodeBuffer {
 inline constexpr int kCodeBufferRequest = 65504;
 
 // Returns `size` zeroed bytes, or null when the memory is not there.
-using ByteAllocator = std::unique_ptr<std::uint8_t[]> (*)(std::size_t size);
-std::unique_ptr<std::uint8_t[]> allocate_zeroed(std::size_t size);
+using ByteAllocator = ByteStorage (*)(std::size_t size);
+ByteStorage allocate_zeroed(std::size_t size);
 
 // Gives c.code its storage: the request is halved until an allocation succeeds; a request
 // halved to 16 bytes or less is "Out of Memory". Position 0, no last instruction.

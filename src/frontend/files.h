@@ -7,9 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/report.h"
@@ -25,10 +28,33 @@ inline constexpr int kSourceBufferSize = 65536;  // read buffer of a source file
 inline constexpr int kSourceReadSize = 65535;    // bytes read into it at a time
 inline constexpr int kEndOfFileChar = 256;      // the current character at end of file
 
+// Bytes that a resize leaves as they are instead of zeroing them: a source's read buffer is
+// only ever read where a read has filled it, and its pages are then touched only as far as
+// the file reaches.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using SourceBuffer = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
+
 // The reading state of a source file: its buffer, current character and position. The file
 // being read has its state in Files::source; an including file's state waits in its slot.
 struct SourceState {
-    std::vector<unsigned char> buffer;  // the read buffer (empty when released)
+    SourceBuffer buffer;                // the read buffer (empty when released)
     int pos = 0;                        // next byte of the buffer
     int count = 0;                      // bytes in the buffer
     bool end_of_data = false;           // the last block has been read

@@ -101,7 +101,7 @@ void end_of_source(Compilation& c) {
         return;
     }
     close_file(c, f.top);
-    std::vector<unsigned char>().swap(f.source.buffer);
+    SourceBuffer().swap(f.source.buffer);
     --f.top;
     int ended_entry = f.debug_current;
     if (f.top > 0) {

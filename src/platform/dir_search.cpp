@@ -136,6 +136,17 @@ std::vector<FoundFile> find_files(std::string_view pattern) {
 }
 
 bool find_first_file(std::string_view pattern, FoundFile& found) {
+    // A plain name that exists as written is that file: no need to read its directory.
+    std::string native = native_path(pattern);
+    const std::size_t file = file_part_offset(native);
+    if (native.find_first_of("*?") == std::string::npos && file < native.size() && native[file] != '.') {
+        struct stat st {};
+        if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            FatDateTime t = fat_local(st.st_mtime);
+            found = FoundFile{native.substr(file), t.date, t.time};
+            return true;
+        }
+    }
     std::vector<FoundFile> all = find_files(pattern);
     if (all.empty()) return false;
     found = std::move(all.front());

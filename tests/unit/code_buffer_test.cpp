@@ -310,7 +310,7 @@ TEST_F(CodeBufferTest, RemovingCodeMovesTheLaterBytesDown) {
 int g_largest_available = 0;
 std::vector<std::size_t> g_requests;
 
-std::unique_ptr<std::uint8_t[]> limited_allocate(std::size_t size) {
+ByteStorage limited_allocate(std::size_t size) {
     g_requests.push_back(size);
     if (size > static_cast<std::size_t>(g_largest_available)) return nullptr;
     return allocate_zeroed(size);
