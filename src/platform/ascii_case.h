@@ -9,13 +9,29 @@ namespace kc32 {
 constexpr char ascii_upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; }
 constexpr char ascii_lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
 
+namespace ascii_case_detail {
+struct UpperTable {
+    unsigned char byte[256];
+};
+constexpr UpperTable make_upper_table() {
+    UpperTable t{};
+    for (int ch = 0; ch < 256; ++ch)
+        t.byte[ch] = static_cast<unsigned char>(ascii_upper(static_cast<char>(static_cast<unsigned char>(ch))));
+    return t;
+}
+// Looked up rather than computed: name hashing and comparison run over every identifier.
+inline constexpr UpperTable kUpper = make_upper_table();
+}  // namespace ascii_case_detail
+
 // The byte value of the upper-case form, for orderings and hashes.
-constexpr unsigned char ascii_upper_byte(char ch) { return static_cast<unsigned char>(ascii_upper(ch)); }
+constexpr unsigned char ascii_upper_byte(char ch) {
+    return ascii_case_detail::kUpper.byte[static_cast<unsigned char>(ch)];
+}
 
 constexpr bool equal_no_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+        if (ascii_upper_byte(a[i]) != ascii_upper_byte(b[i])) return false;
     return true;
 }
 

@@ -22,11 +22,11 @@ public:
         return h == 0 ? 1 : h;
     }
 
-    // The symbol stored under `name`, or nullptr. `name_of` gives a stored symbol's name.
+    // The symbol stored under `name`, whose hash is `h`, or nullptr. `name_of` gives a stored
+    // symbol's name.
     template <typename NameOf>
-    Symbol* find(std::string_view name, NameOf name_of) const {
+    Symbol* find(std::string_view name, std::uint32_t h, NameOf name_of) const {
         if (count_ == 0) return nullptr;
-        const std::uint32_t h = hash(name);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             const Slot& s = slots_[i];

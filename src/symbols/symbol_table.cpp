@@ -82,8 +82,11 @@ std::vector<Symbol*> symbols_by_name(const SymbolTable& table) {
 }
 
 Symbol* lookup_symbol(Compilation& c, std::string_view name) {
-    if (Symbol* s = find_symbol(c, c.symbols.local, name)) return s;
-    return find_symbol(c, c.symbols.global, name);
+    const std::uint32_t hash = SymbolIndex::hash(name);
+    Symbol* found = c.symbols.local.find(name, hash);
+    if (found == nullptr) found = c.symbols.global.find(name, hash);
+    if (found != nullptr && c.symbols.reference_marking) found->flags |= SYM_REFERENCED;
+    return found;
 }
 
 std::string qualified_name(const Symbol& s) {

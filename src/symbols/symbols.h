@@ -100,8 +100,9 @@ struct SymbolTable {
     SymbolIndex by_name;
     std::vector<std::unique_ptr<Symbol>> in_order;
 
-    Symbol* find(std::string_view name) const {
-        return by_name.find(name, [](const Symbol* s) -> std::string_view { return s->name; });
+    Symbol* find(std::string_view name) const { return find(name, SymbolIndex::hash(name)); }
+    Symbol* find(std::string_view name, std::uint32_t hash) const {
+        return by_name.find(name, hash, [](const Symbol* s) -> std::string_view { return s->name; });
     }
     void clear() {
         by_name.clear();
