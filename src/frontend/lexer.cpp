@@ -437,6 +437,10 @@ void expect_named(Compilation& c, std::string_view text, int code) {
 }
 
 void expect_identifier(Compilation& c, std::string_view description) {
+    if (c.lex.current.code == tok::Identifier) {
+        next_token(c);
+        return;
+    }
     std::string text(description);
     text += " identifier";
     expect_named(c, text, tok::Identifier);
