@@ -24,8 +24,8 @@ struct Compilation;
 
 inline constexpr int kFileSlots = 11;           // handles 0..10
 inline constexpr int kMaxFileName = 255;        // characters of a file name
-inline constexpr int kSourceBufferSize = 65536;  // read buffer of a source file: few reads
-inline constexpr int kSourceReadSize = 65535;    // bytes read into it at a time
+inline constexpr int kSourceBufferSize = 16384;  // read buffer of a source file
+inline constexpr int kSourceReadSize = 16383;    // bytes read into it at a time
 inline constexpr int kEndOfFileChar = 256;      // the current character at end of file
 
 // Bytes that a resize leaves as they are instead of zeroing them: a source's read buffer is
