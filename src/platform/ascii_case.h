@@ -28,6 +28,18 @@ constexpr unsigned char ascii_upper_byte(char ch) {
     return ascii_case_detail::kUpper.byte[static_cast<unsigned char>(ch)];
 }
 
+// The one name order: byte by byte after mapping a-z to A-Z, bytes unsigned, a prefix before its
+// extensions. Negative, zero or positive.
+constexpr int compare_no_case(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = ascii_upper_byte(a[i]), y = ascii_upper_byte(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
 constexpr bool equal_no_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)

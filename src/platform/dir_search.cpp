@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "platform/ascii_case.h"
 #include "platform/fat_time.h"
 #include "platform/paths.h"
 
@@ -34,12 +35,7 @@ bool match_plain(std::string_view p, std::string_view n) {
 }
 
 bool less_no_case(const FoundFile& a, const FoundFile& b) {
-    std::size_t n = std::min(a.name.size(), b.name.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        char x = ascii_upper(a.name[i]), y = ascii_upper(b.name[i]);
-        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    }
-    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+    if (int d = compare_no_case(a.name, b.name); d != 0) return d < 0;
     return a.name < b.name;  // names equal without regard to case: a fixed order all the same
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace kc32 {
 
 // start[k] is the number of the first record whose name begins with letter 'a' + k (in either
@@ -16,21 +18,8 @@ struct NameIndex {
     std::array<std::uint16_t, 27> start{};
 };
 
-constexpr unsigned char fold_upper(char ch) {
-    auto u = static_cast<unsigned char>(ch);
-    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 0x20) : u;
-}
-
-// Name order, as the symbol tables use it: byte by byte with a-z mapped to A-Z, a prefix before its extensions.
-constexpr int catalogue_name_order(std::string_view a, std::string_view b) {
-    std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        int d = fold_upper(a[i]) - fold_upper(b[i]);
-        if (d != 0) return d;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
+// Name order, as the symbol tables use it.
+constexpr int catalogue_name_order(std::string_view a, std::string_view b) { return compare_no_case(a, b); }
 
 // The letter slot (0 for a to 25 for z) of a name's first character, or -1.
 constexpr int letter_slot(std::string_view name) {

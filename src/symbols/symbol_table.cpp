@@ -17,15 +17,7 @@ SourcePos current_pos(const Compilation& c) {
 
 }  // namespace
 
-int compare_names(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = ascii_upper_byte(a[i]), y = ascii_upper_byte(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
+int compare_names(std::string_view a, std::string_view b) { return compare_no_case(a, b); }
 
 bool names_equal(std::string_view a, std::string_view b) { return equal_no_case(a, b); }
 
