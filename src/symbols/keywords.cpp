@@ -14,6 +14,9 @@ namespace {
 // No constant name is longer than its 8-bit length field allows.
 constexpr std::size_t kMaxConstantName = 255;
 
+// The word that is reserved only while an #if expression is read.
+constexpr const char* kDefinedWord = "defined";
+
 // Most words are not reserved. A word whose length, first and last letters no reserved word
 // (nor "defined") shares cannot be one, and needs no look-up in the keyword table.
 struct KeywordFilter {
@@ -35,7 +38,7 @@ struct KeywordFilter {
 constexpr KeywordFilter make_keyword_filter() {
     KeywordFilter f;
     for (const ReservedWord& r : kReservedWords) f.add(r.word);
-    f.add("defined");
+    f.add(kDefinedWord);
     return f;
 }
 constexpr KeywordFilter kKeywordFilter = make_keyword_filter();
@@ -105,11 +108,11 @@ int classify_word(Compilation& c) {
 
 void add_defined(Compilation& c) {
     std::int32_t code = tok::Defined;
-    hash_insert(keyword_table(c), &code, DATUM_INTEGER, "defined", DATUM_STRING);
+    hash_insert(keyword_table(c), &code, DATUM_INTEGER, kDefinedWord, DATUM_STRING);
 }
 
 void remove_defined(Compilation& c) {
-    hash_delete(keyword_table(c), "defined", DATUM_STRING);
+    hash_delete(keyword_table(c), kDefinedWord, DATUM_STRING);
 }
 
 }  // namespace kc32
