@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "codegen/instructions.h"
 #include "codegen/jumps.h"
@@ -133,6 +134,13 @@ void resolve_body_fixups(Compilation& c) {
     // Bytes are moved below only where every origin is known to be sound.
     if (!check_order(c, t, start + 1, old_end, true)) return;
 
+    // Of the image's absolute references only those reaching past the start of this body can
+    // move, and no move below makes another one reach it: they are gathered once, so that a
+    // program's compaction stays linear in the number of its references.
+    std::vector<Fixup*> reaching;
+    for (Fixup& g : c.global_fixups.records)
+        if (g.active && (g.origin > start || g.destination > start)) reaching.push_back(&g);
+
     // One pass: a jump that fits a byte loses the second byte of its field, and every
     // position behind it moves back by one.
     for (Fixup& f : t.records) {
@@ -141,7 +149,10 @@ void resolve_body_fixups(Compilation& c) {
         if (distance < -128 || distance > 127) continue;
         int origin = f.origin;
         shift_fixups(c, t, -1, origin);
-        shift_fixups(c, c.global_fixups, -1, origin);
+        for (Fixup* g : reaching) {
+            if (g->origin > origin) --g->origin;
+            if (g->destination > origin) --g->destination;
+        }
         f.kind = short_jump_kind(c, f.kind);
     }
 

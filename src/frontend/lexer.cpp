@@ -239,6 +239,57 @@ constexpr std::array<Handler, kCharClassCount> kHandlers = {
     line_end,    // 27 CR LF
 };
 
+// Passes over the blanks and line ends before a token. Within the read buffer the position,
+// column and line are kept in locals, and a line end is taken as skip_line_end takes it; at
+// the end of the buffer one step goes through next_char or skip_line_end, which refill the
+// buffer or end the file.
+void skip_blanks(Compilation& c, SourceState& s) {
+    for (;;) {
+        const unsigned char* data = s.buffer.data();
+        const int count = s.count;
+        int pos = s.pos;
+        int ch = s.ch;
+        int column = s.column;
+        int line = s.line;
+        bool first = s.first_of_line;
+        for (;;) {
+            if (kCharClass[static_cast<std::size_t>(ch)] == kClassSpace) {
+                if (pos >= count) break;
+                ch = data[pos++];
+                ++column;
+            } else if (ch == '\n') {
+                if (pos >= count) break;
+                ch = data[pos++];
+                ++line;
+                column = 1;
+                first = true;
+            } else if (ch == '\r') {
+                if (pos + 1 >= count) break;  // the byte after the CR and the one after that
+                ch = data[pos++];
+                if (ch == '\n') ch = data[pos++];
+                ++line;
+                column = 1;
+                first = true;
+            } else {
+                break;
+            }
+        }
+        s.pos = pos;
+        s.ch = ch;
+        s.column = column;
+        s.line = line;
+        s.first_of_line = first;
+        const std::uint8_t cls = kCharClass[static_cast<std::size_t>(ch)];
+        if (cls == kClassSpace) {
+            next_char(c);
+        } else if (cls == kClassLineEnd) {
+            skip_line_end(c);
+        } else {
+            return;
+        }
+    }
+}
+
 bool is_reserved_word(std::string_view text) {
     for (const ReservedWord& r : kReservedWords)
         if (equal_no_case(r.word, text)) return true;
@@ -250,37 +301,32 @@ bool is_reserved_word(std::string_view text) {
 int next_token(Compilation& c) {
     LexerState& lx = c.lex;
     Token& t = lx.current;
-    if (lx.replay_count == 2) {
-        t.code = tok::Number;
-        t.value = 1;
-        t.length = 0;
-        t.text.clear();
-        t.text.push_back('1');
-        lx.replay_count = 1;
-    } else if (lx.replay_count == 1) {
-        t = lx.saved;
-        lx.replay_count = 0;
+    if (lx.replay_count != 0) [[unlikely]] {
+        if (lx.replay_count == 2) {
+            t.code = tok::Number;
+            t.value = 1;
+            t.length = 0;
+            t.text.assign(1, '1');
+            lx.replay_count = 1;
+        } else {
+            t = lx.saved;
+            lx.replay_count = 0;
+        }
     } else {
         SourceState& s = c.files.source;
         for (;;) {
-            std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
-            while (cls == kClassSpace || cls == kClassLineEnd) {
-                if (cls == kClassSpace) {
-                    // A run of blanks (indentation, mostly) is passed over within the buffer.
-                    const unsigned char* p = buffered_begin(s);
-                    const unsigned char* end = buffered_end(s);
-                    while (p < end && kCharClass[*p] == kClassSpace) ++p;
-                    skip_buffered_to(s, p);
-                    next_char(c);
-                } else {
-                    skip_line_end(c);
-                }
-                cls = kCharClass[static_cast<std::size_t>(s.ch)];
-            }
+            const std::uint8_t first = kCharClass[static_cast<std::size_t>(s.ch)];
+            if (first == kClassSpace || first == kClassLineEnd) skip_blanks(c, s);
             t.file = s.file_index;
             t.line = s.line;
             t.column = s.column;
             t.debug_entry = c.files.debug_current;
+            const std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
+            if (cls == kClassLetter) {  // the commonest token, taken without the indirect call
+                scan_word(c, kIdentifierLimit);
+                t.code = classify_word(c);
+                break;
+            }
             if (!kHandlers[cls](c, t, s)) break;
         }
     }
@@ -298,18 +344,22 @@ void scan_word(Compilation& c, int limit) {
     // Usually the whole word and the character after it are in the buffer, the current
     // character being the byte before `pos`: the text is then taken in one piece. (A caller
     // may start on a character that is no part of a word: the text is then empty.)
-    if (is_word_char(s.ch) && s.pos > 0 && s.buffer[static_cast<std::size_t>(s.pos - 1)] == s.ch) {
+    const int pos = s.pos;
+    const int count = s.count;
+    if (is_word_char(s.ch) && pos > 0) {
         const unsigned char* data = s.buffer.data();
-        int end = s.pos;
-        while (end < s.count && kWordChar[data[end]]) ++end;
-        if (end < s.count) {
-            const std::size_t n = std::min(static_cast<std::size_t>(end - s.pos + 1), max);
-            t.text.assign(reinterpret_cast<const char*>(data + s.pos - 1), n);
-            t.length = static_cast<int>(n);
-            s.column += end - s.pos + 1;
-            s.ch = data[end];
-            s.pos = end + 1;
-            return;
+        if (data[pos - 1] == s.ch) {
+            int end = pos;
+            while (end < count && kWordChar[data[end]]) ++end;
+            if (end < count) {
+                const std::size_t n = std::min(static_cast<std::size_t>(end - pos + 1), max);
+                s.column += end - pos + 1;
+                s.ch = data[end];
+                s.pos = end + 1;
+                t.text.assign(reinterpret_cast<const char*>(data + pos - 1), n);
+                t.length = static_cast<int>(n);
+                return;
+            }
         }
     }
     t.text.clear();
