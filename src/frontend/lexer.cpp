@@ -32,7 +32,8 @@ bool is_word_char(int ch) { return kWordChar[static_cast<std::size_t>(ch)]; }
 // The character as the token text; the code from the class table; the character consumed.
 bool single(Compilation& c, Token& t, SourceState& s) {
     int ch = s.ch;
-    t.text.assign(1, static_cast<char>(ch));
+    t.text.clear();
+    t.text.push_back(static_cast<char>(ch));
     t.length = 1;
     t.value = 0;
     t.code = kClassToken[kCharClass[static_cast<std::size_t>(ch)]];
@@ -107,6 +108,12 @@ void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
                 next_char(c);
                 return;
             }
+        } else if (ch == '\n' && s.pos < s.count) {
+            // A line end inside the buffer, taken as skip_line_end takes it.
+            s.ch = s.buffer[static_cast<std::size_t>(s.pos++)];
+            ++s.line;
+            s.column = 1;
+            s.first_of_line = true;
         } else if (is_line_end(ch)) {
             skip_line_end(c);
         } else if (ch == kEndOfFileChar) {
@@ -131,8 +138,7 @@ bool slash(Compilation& c, Token& t, SourceState& s) {
             skip_buffered_to(s, find_first_of2(buffered_begin(s), buffered_end(s), '\n', '\r'));
             next_char(c);
         }
-        if (is_line_end(s.ch)) skip_line_end(c);
-        return true;
+        return true;  // next_token passes over the line end with the blanks after it
     }
     return false;
 }
@@ -154,9 +160,22 @@ bool identifier(Compilation& c, Token& t, SourceState&) {
     return false;
 }
 
+// A short run of decimal digits, the commonest number, is converted here; every other form
+// goes through number_value.
 bool number(Compilation& c, Token& t, SourceState&) {
     scan_word(c, kNumberLimit);
-    t.value = number_value(c, t.text);
+    const std::string& text = t.text;
+    std::int32_t value = 0;
+    bool decimal = text.size() <= 9;
+    for (std::size_t i = 0; decimal && i < text.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+        if (digit > 9) {
+            decimal = false;
+        } else {
+            value = value * 10 + static_cast<std::int32_t>(digit);
+        }
+    }
+    t.value = decimal ? value : number_value(c, text);
     t.code = tok::Number;
     t.length = 0;
     return false;
