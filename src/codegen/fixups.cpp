@@ -1,5 +1,6 @@
 #include "codegen/fixups.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,11 @@ bool is_jump_kind(int kind) { return kind >= JMP && kind <= JFS; }
 bool is_short_kind(int kind) { return kind >= JMPS && kind <= JFS; }
 
 SourcePos record_pos(const Fixup& f) { return {f.column, f.line, f.file}; }
+
+// How many of the ascending `values` lie below `position`.
+int count_below(const std::vector<int>& values, int position) {
+    return static_cast<int>(std::lower_bound(values.begin(), values.end(), position) - values.begin());
+}
 
 // A jump whose displacement cannot be held in 16 bits ends the run.
 void check_ranges(Compilation& c, const FixupTable& t) {
@@ -134,26 +140,32 @@ void resolve_body_fixups(Compilation& c) {
     // Bytes are moved below only where every origin is known to be sound.
     if (!check_order(c, t, start + 1, old_end, true)) return;
 
-    // Of the image's absolute references only those reaching past the start of this body can
-    // move, and no move below makes another one reach it: they are gathered once, so that a
-    // program's compaction stays linear in the number of its references.
-    std::vector<Fixup*> reaching;
-    for (Fixup& g : c.global_fixups.records)
-        if (g.active && (g.origin > start || g.destination > start)) reaching.push_back(&g);
-
     // One pass: a jump that fits a byte loses the second byte of its field, and every
-    // position behind it moves back by one.
+    // position behind it moves back by one. The records follow their origins in strict order,
+    // so when a record is judged, each of its positions has moved back by the number of fields
+    // shortened before it that lie below it: the positions are worked out from the list of
+    // those fields instead of being moved at each one, and all are brought up to date once.
+    std::vector<int> shortened;  // origins of the shortened fields as they were; ascending
     for (Fixup& f : t.records) {
         if (!f.active || f.origin == -1) continue;
-        int distance = f.destination - f.origin;
+        const int origin = f.origin - static_cast<int>(shortened.size());
+        const int destination = f.destination - count_below(shortened, f.destination);
+        const int distance = destination - origin;
         if (distance < -128 || distance > 127) continue;
-        int origin = f.origin;
-        shift_fixups(c, t, -1, origin);
-        for (Fixup* g : reaching) {
-            if (g->origin > origin) --g->origin;
-            if (g->destination > origin) --g->destination;
-        }
+        shortened.push_back(f.origin);
         f.kind = short_jump_kind(c, f.kind);
+    }
+    if (!shortened.empty()) {
+        const auto move_back = [&shortened](std::int32_t& position) { position -= count_below(shortened, position); };
+        for (FixupTable* table : {&t, &c.global_fixups}) {
+            for (Fixup& f : table->records) {
+                if (!f.active) continue;
+                move_back(f.origin);
+                move_back(f.destination);
+            }
+        }
+        if (c.options.debug_info)
+            for (DebugLine& d : c.debug_lines.entries) move_back(d.position);
     }
 
     // Origins and destinations are final now; bring the bytes into line and patch them.

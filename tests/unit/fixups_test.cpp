@@ -74,6 +74,33 @@ TEST_F(FixupsTest, BackwardJumpOfMinus128BecomesShortAndMinus129StaysLong) {
     }
 }
 
+TEST_F(FixupsTest, EachJumpIsJudgedAfterTheCutsBeforeItOnly) {
+    // A backward jump of -129 over a field shortened before it comes within reach.
+    set_position(c, 0);
+    reset_fixup_table(c.body_fixups);
+    emit_opcode(c, INC);                   // 0: the loop top
+    int k = emit_jump(c, false, -1, JMP);  // 1: JMP, field 2
+    fill(2);
+    place_fixups(c.body_fixups, k, c.code.position);
+    fill(122);
+    emit_jump(c, false, 0, JMP);  // 128: JMP, field 129, back by 129
+    resolve_body_fixups(c);
+    EXPECT_EQ(bytes(), concat({{INC, JMPS, 3}, repeated(124, INC), {JMPS, 0x80}}));
+
+    // A forward jump of 128 over a field shortened after it was judged stays long.
+    set_position(c, 0);
+    reset_fixup_table(c.body_fixups);
+    int far = emit_jump(c, false, -1, JMP);   // 0: JMP, field 1
+    int near = emit_jump(c, false, -1, JMP);  // 3: JMP, field 4
+    fill(2);
+    place_fixups(c.body_fixups, near, c.code.position);
+    fill(121);
+    place_fixups(c.body_fixups, far, c.code.position);
+    emit_opcode(c, RET);  // 129
+    resolve_body_fixups(c);
+    EXPECT_EQ(bytes(), concat({{JMP, 0x7F, 0x00, JMPS, 3}, repeated(123, INC), {RET}}));
+}
+
 TEST_F(FixupsTest, CompactionMovesLaterBytesFixupsAndLineRecords) {
     c.options.debug_info = true;
     fill(10, HALT);  // code of an earlier body
