@@ -156,7 +156,10 @@ void resolve_body_fixups(Compilation& c) {
         f.kind = short_jump_kind(c, f.kind);
     }
     if (!shortened.empty()) {
-        const auto move_back = [&shortened](std::int32_t& position) { position -= count_below(shortened, position); };
+        const int first = shortened.front();
+        const auto move_back = [&shortened, first](std::int32_t& position) {
+            if (position > first) position -= count_below(shortened, position);
+        };
         for (FixupTable* table : {&t, &c.global_fixups}) {
             for (Fixup& f : table->records) {
                 if (!f.active) continue;
