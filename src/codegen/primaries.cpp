@@ -79,7 +79,7 @@ void compile_identifier(Compilation& c, ExprDesc& d) {
             return;
         }
         if (s->kind == kKindVariable) {
-            compile_variable_operand(c, d);
+            compile_variable_operand(c, d, s);
             return;
         }
         report_msg_here(c, Msg::InvalidUseOfIdentifier, {std::string_view(c.lex.current.text)});
@@ -166,8 +166,8 @@ KeyCode compile_key_literal(Compilation& c) {
     return key;
 }
 
-void compile_variable_operand(Compilation& c, ExprDesc& d) {
-    Symbol* s = lookup_qualified(c, true);
+void compile_variable_operand(Compilation& c, ExprDesc& d, Symbol* s) {
+    s = follow_member(c, s);
     if (s == nullptr || s->kind != kKindVariable) {
         report_msg_here(c, Msg::VariableNotFound, {std::string_view(c.lex.current.text)});
         return;
@@ -190,7 +190,6 @@ void compile_variable_operand(Compilation& c, ExprDesc& d) {
         emit_constant_value(c, s->type, s->value, s->text);
         return;
     }
-    const std::string name = s->name;
     const SourcePos name_pos = current_pos(c);
     next_token(c);
     if (s->type & kClassString) {
@@ -219,7 +218,7 @@ void compile_variable_operand(Compilation& c, ExprDesc& d) {
         d.type = s->type;
         return;
     }
-    if (!(s->flags & SYM_PLACED)) report_msg_at(c, name_pos, Msg::UsedBeforeInitialization, {std::string_view(name)});
+    if (!(s->flags & SYM_PLACED)) report_msg_at(c, name_pos, Msg::UsedBeforeInitialization, {std::string_view(s->name)});
 }
 
 void compile_unary(Compilation& c, ExprDesc& d) {

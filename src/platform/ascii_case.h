@@ -42,8 +42,9 @@ constexpr int compare_no_case(std::string_view a, std::string_view b) {
 
 constexpr bool equal_no_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    // Names are mostly written as declared: equal bytes need no case mapping.
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper_byte(a[i]) != ascii_upper_byte(b[i])) return false;
+        if (a[i] != b[i] && ascii_upper_byte(a[i]) != ascii_upper_byte(b[i])) return false;
     return true;
 }
 

@@ -14,8 +14,23 @@ namespace kc32 {
 // start[k] is the number of the first record whose name begins with letter 'a' + k (in either
 // case); start[26] is the record count. A letter that begins no name gets the start of the next
 // letter, so its range is empty.
+//
+// Most names looked up are declared names that are no record. `shapes` answers for them without
+// a search: bit (last character & 31) of shapes[length][letter] is set for every record of that
+// length (lengths from kLongestShape on share the last row), first letter and last character.
+// A clear bit means no record has the name; a set one leaves it to the search.
 struct NameIndex {
+    static constexpr std::size_t kLongestShape = 31;
     std::array<std::uint16_t, 27> start{};
+    std::array<std::array<std::uint32_t, 26>, kLongestShape + 1> shapes{};
+
+    // The low five bits are the same for both cases of a letter.
+    static constexpr std::uint32_t last_bit(std::string_view name) {
+        return 1u << (static_cast<unsigned char>(name.back()) & 31u);
+    }
+    static constexpr std::size_t shape_row(std::string_view name) {
+        return name.size() < kLongestShape ? name.size() : kLongestShape;
+    }
 };
 
 // Name order, as the symbol tables use it.
@@ -36,7 +51,11 @@ constexpr NameIndex build_name_index(const Records& records) {
     std::size_t counter = 0;
     for (int letter = 0; letter < 26; ++letter) {
         index.start[letter] = static_cast<std::uint16_t>(counter);
-        while (counter < records.size() && letter_slot(records[counter].name) == letter) ++counter;
+        while (counter < records.size() && letter_slot(records[counter].name) == letter) {
+            std::string_view name = records[counter].name;
+            index.shapes[NameIndex::shape_row(name)][static_cast<std::size_t>(letter)] |= NameIndex::last_bit(name);
+            ++counter;
+        }
     }
     index.start[26] = static_cast<std::uint16_t>(counter);
     return index;
@@ -50,6 +69,7 @@ constexpr int find_name(const Records& records, const NameIndex& index, std::str
     if (name.empty() || name[0] == '_' || name.back() == '+') return -1;
     int slot = letter_slot(name);
     if (slot < 0) return -1;
+    if (!(index.shapes[NameIndex::shape_row(name)][static_cast<std::size_t>(slot)] & NameIndex::last_bit(name))) return -1;
     int low = index.start[slot];
     int high = index.start[slot + 1] - 1;
     auto first = static_cast<unsigned char>(name[0] | 0x20);

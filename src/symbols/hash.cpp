@@ -26,6 +26,9 @@ void* checked_calloc(std::size_t n, std::size_t size, const char* expression) {
     return p;
 }
 
+// One step of the no-case hash: the next byte, a-z taken as A-Z.
+std::uint32_t hash_nocase_step(std::uint32_t h, char ch) { return h * 33 + ascii_upper_byte(ch); }
+
 int cmp_nocase(const char* a, const char* b) {
     for (;; ++a, ++b) {
         unsigned char x = ascii_upper_byte(*a);
@@ -110,6 +113,16 @@ HashEntry* find_entry(HashTable* h, const char* key, std::uint8_t key_type, Hash
     return nullptr;
 }
 
+// A stored key equals `key` without regard to case: the same letters, then the stored end.
+bool equal_nocase(const char* stored, std::string_view key) {
+    for (char ch : key) {
+        const unsigned char x = ascii_upper_byte(*stored);
+        if (x == 0 || x != ascii_upper_byte(ch)) return false;
+        ++stored;
+    }
+    return *stored == 0;
+}
+
 // Decides, once every max(16, size/16) + 1 operations, whether the table should grow (load
 // above 1.1) or shrink (load below 0.9), then moves the entries by their stored hashes.
 void resize_step(HashTable* h, bool growing) {
@@ -151,7 +164,7 @@ void resize_step(HashTable* h, bool growing) {
 
 std::uint32_t hash_nocase(const char* key) {
     std::uint32_t h = 5381;
-    for (const char* p = key; *p != 0; ++p) h = h * 33 + ascii_upper_byte(*p);
+    for (const char* p = key; *p != 0; ++p) h = hash_nocase_step(h, *p);
     return h;
 }
 
@@ -234,6 +247,16 @@ std::int32_t hash_get_integer(HashTable* h, const char* key) {
     HashEntry* e = find_entry(h, key, DATUM_STRING, nullptr);
     if (e == nullptr || e->data.type != DATUM_INTEGER) return 0;
     return e->data.u.integer;
+}
+
+std::int32_t hash_get_integer_nocase(const HashTable* h, std::string_view key) {
+    std::uint32_t hash = 5381;
+    for (char ch : key) hash = hash_nocase_step(hash, ch);
+    for (const HashEntry* e = h->tab[hash & (h->size - 1)]; e != nullptr; e = e->next) {
+        if (e->hash == hash && e->key.type == DATUM_STRING && equal_nocase(e->key.u.string, key))
+            return e->data.type == DATUM_INTEGER ? e->data.u.integer : 0;
+    }
+    return 0;
 }
 
 }  // namespace kc32

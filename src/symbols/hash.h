@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kc32 {
 
@@ -63,6 +64,11 @@ int hash_delete(HashTable* h, const char* key, std::uint8_t key_type);
 
 // The integer data stored under a string key; 0 when the key is absent.
 std::int32_t hash_get_integer(HashTable* h, const char* key);
+
+// hash_get_integer for a table created with HASH_NOCASE, the key being the whole of `key`
+// (which holds no zero byte). Hashes and compares directly rather than through the table's
+// functions, and needs no terminated copy of the key: the keyword look-up of every word.
+std::int32_t hash_get_integer_nocase(const HashTable* h, std::string_view key);
 
 // Owner for a table whose lifetime is that of a record.
 struct HashTableDeleter {

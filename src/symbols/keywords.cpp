@@ -51,6 +51,30 @@ HashTable* keyword_table(Compilation& c) {
     return c.keywords.table.get();
 }
 
+// A word written _NAME_ is a named constant: its name is the word with every underscore
+// removed. Sets the token's value (0 for an unknown name, reported while reporting is on).
+void classify_named_constant(Compilation& c, Token& t) {
+    const std::string& word = t.text;
+    char name[kMaxConstantName + 1];
+    std::size_t n = 0;
+    bool fits = true;
+    for (char ch : word) {
+        if (ch == '_') continue;
+        if (n == kMaxConstantName) {
+            fits = false;
+            break;
+        }
+        name[n++] = ch;
+    }
+    const NamedConstant* k = fits ? find_named_constant({name, n}) : nullptr;
+    if (k != nullptr) {
+        t.value = k->value;
+    } else {
+        if (c.lex.reporting) report_msg_here(c, Msg::UnknownKeyword, {word});
+        t.value = 0;
+    }
+}
+
 }  // namespace
 
 void init_keywords(Compilation& c) {
@@ -78,31 +102,13 @@ const NamedConstant* find_named_constant(std::string_view name) {
 
 int classify_word(Compilation& c) {
     Token& t = c.lex.current;
-    const std::string& word = t.text;
+    const std::string_view word = t.text;
     if (!word.empty() && word.front() == '_' && word.back() == '_') {
-        // A named constant: its name is the word with every underscore removed.
-        char name[kMaxConstantName + 1];
-        std::size_t n = 0;
-        bool fits = true;
-        for (char ch : word) {
-            if (ch == '_') continue;
-            if (n == kMaxConstantName) {
-                fits = false;
-                break;
-            }
-            name[n++] = ch;
-        }
-        const NamedConstant* k = fits ? find_named_constant({name, n}) : nullptr;
-        if (k != nullptr) {
-            t.value = k->value;
-        } else {
-            if (c.lex.reporting) report_msg_here(c, Msg::UnknownKeyword, {word});
-            t.value = 0;
-        }
+        classify_named_constant(c, t);
         return tok::Number;
     }
     if (!kKeywordFilter.may_hold(word)) return tok::Identifier;
-    std::int32_t code = hash_get_integer(keyword_table(c), word.c_str());
+    std::int32_t code = hash_get_integer_nocase(keyword_table(c), word);
     return code != 0 ? code : tok::Identifier;
 }
 

@@ -8,7 +8,11 @@ namespace kc32 {
 
 Symbol* lookup_qualified(Compilation& c, bool members) {
     Symbol* s = lookup_symbol(c, c.lex.current.text);
-    if (s == nullptr || s->type != kTypeRecord || !members) return s;
+    return members ? follow_member(c, s) : s;
+}
+
+Symbol* follow_member(Compilation& c, Symbol* s) {
+    if (s == nullptr || s->type != kTypeRecord) return s;
     s->flags |= SYM_REFERENCED | SYM_DEFINED;
     next_token(c);
     expect_token(c, tok::Dot);

@@ -35,10 +35,10 @@ public:
         }
     }
 
-    // Stores `symbol` under `name`, which must not be stored yet.
-    void insert(std::string_view name, Symbol* symbol) {
+    // Stores `symbol` under its name, whose hash is `h` and which must not be stored yet.
+    void insert(Symbol* symbol, std::uint32_t h) {
         if ((count_ + 1) * 2 > slots_.size()) grow();
-        place(Slot{hash(name), symbol});
+        place(Slot{h, symbol});
         ++count_;
     }
 

@@ -26,7 +26,8 @@ Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_
     if (builtin_reserves_name(c, name)) report_msg_at(c, pos, Msg::ReservedKeyword, {name});
 
     existed = false;
-    if (Symbol* found = table.find(name)) {
+    const std::uint32_t hash = SymbolIndex::hash(name);
+    if (Symbol* found = table.find(name, hash)) {
         existed = true;
         if (!(create_flags & kDeclareQuiet)) report_msg_at(c, pos, Msg::DuplicateIdentifier, {name});
         return found;
@@ -42,7 +43,7 @@ Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_
     s->srcpos = c.lex.current.debug_entry;
     s->name.assign(name);
     table.in_order.push_back(std::move(owned));
-    table.by_name.insert(s->name, s);
+    table.by_name.insert(s, hash);
     return s;
 }
 

@@ -156,6 +156,10 @@ Symbol* lookup_symbol(Compilation& c, std::string_view name);
 // Looks up the current token; with `members` a register record is followed by "." and a
 // member name, and the member is returned with the member name as the current token.
 Symbol* lookup_qualified(Compilation& c, bool members);
+// The second half of lookup_qualified with `members`, for a caller that already holds the
+// symbol lookup_symbol found for the current token: a register record is followed to its
+// member as above; any other symbol, or null, is returned as it is.
+Symbol* follow_member(Compilation& c, Symbol* s);
 
 // The name with its parent chain, outermost first, joined by "." (record.member).
 std::string qualified_name(const Symbol& s);

@@ -338,5 +338,46 @@ TEST(NameIndexTest, EmptyLetterRanges) {
     EXPECT_EQ(find_name(small, small_index, "dat"), -1);
 }
 
+// Records whose lengths, first letters and last characters the lookup screens names by: a
+// name that shares all three with a record is still searched, and records longer than the
+// screen's rows are still found.
+constexpr std::array<Named, 5> shaped = {{
+    {"Abc9"},
+    {"Averyveryveryverylongnamepastthelimit"},
+    {"aXbZ"},
+    {"bz"},
+    {"Bzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"},  // 32 characters
+}};
+constexpr NameIndex shaped_index = build_name_index(shaped);
+
+TEST(NameIndexTest, NamesAreScreenedByLengthAndEndLetters) {
+    struct Case {
+        std::string_view name;
+        int expected;
+    };
+    const Case cases[] = {
+        {"abc9", 0},
+        {"ABC9", 0},
+        {"abc8", -1},  // other last character
+        {"abd9", -1},  // same length and ends as a record: searched, not there
+        {"Abc", -1},
+        {"Abc99", -1},
+        {"AXBZ", 2},
+        {"axbz", 2},  // the last letter in the other case
+        {"axbZ", 2},
+        {"aybz", -1},
+        {"averyveryveryverylongnamepastthelimit", 1},
+        {"AVERYVERYVERYVERYLONGNAMEPASTTHELIMIT", 1},
+        {"Averyveryveryverylongnamepastthelimi", -1},
+        {"Averyveryveryverylongnamepastthelimitt", -1},  // a longer name in the same row
+        {"BZ", 3},
+        {"bzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 4},
+        {"bzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", -1},  // 31 characters
+        {"bzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", -1},  // 33 characters
+        {"cz", -1},
+    };
+    for (const Case& k : cases) EXPECT_EQ(find_name(shaped, shaped_index, k.name), k.expected) << k.name;
+}
+
 }  // namespace
 }  // namespace kc32

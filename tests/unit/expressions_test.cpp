@@ -131,6 +131,40 @@ TEST_F(ExprFixture, UnplacedVariableWarns) {
     EXPECT_NE(captured.find("Variable 'u' possibly used before initialization"), std::string::npos);
 }
 
+// A register member as an operand: the record's name, ".", then the member, whose own address,
+// type and flags decide the code and the warnings.
+TEST_F(ExprFixture, RegisterMemberOperand) {
+    Symbol* r = global("R", kKindVariable, kTypeRecord, 0);
+    r->flags = 0;
+    r->members = std::make_unique<SymbolTable>();
+    bool existed = false;
+    Symbol* ax = declare_symbol(c, existed, SourcePos{}, kDeclareGlobal, *r->members, "ax");
+    ax->kind = kKindVariable;
+    ax->type = kTypeInteger;
+    ax->global = 1;
+    ax->address = 0x10;
+    ax->flags = SYM_VALUED | SYM_PLACED | SYM_DEFINED;
+    ax->parent = r;
+
+    ExprDesc d;
+    EXPECT_EQ(compile("r.AX + 1", d), (Bytes{0xAD, 0x10, 0xD6}));  // LDGLOBALB 0x10, INC
+    EXPECT_EQ(d.type, kTypeInteger);
+    EXPECT_EQ(d.constant, 0);
+    EXPECT_EQ(r->flags & (SYM_REFERENCED | SYM_DEFINED), SYM_REFERENCED | SYM_DEFINED);
+    EXPECT_NE(ax->flags & SYM_REFERENCED, 0);
+    EXPECT_EQ(output(), "");
+
+    // The warning names the member as declared.
+    ax->flags = 0;
+    set_position(c, 0);
+    EXPECT_EQ(compile("R.Ax"), (Bytes{0xAD, 0x10}));
+    EXPECT_NE(output().find("Variable 'ax' possibly used before initialization"), std::string::npos) << captured;
+
+    captured.clear();
+    EXPECT_THROW(compile("R.zz"), ShutdownSignal);
+    EXPECT_NE(output().find("Variable 'zz' not found"), std::string::npos) << captured;
+}
+
 TEST_F(ExprFixture, TypeErrorsEndTheRun) {
     for (const char* source : {"\"ab\" - 1", "1 + \"ab\"", "-\"ab\"", "chr(300)", "x = 1", "asc(\"\")"}) {
         SCOPED_TRACE(source);

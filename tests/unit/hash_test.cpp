@@ -158,6 +158,51 @@ TEST(HashTable, GetIntegerIsZeroForMissingKeyAndForZeroData) {
     EXPECT_EQ(hash_get_integer(t.h, "MINUS"), -5);
 }
 
+TEST(HashTable, NoCaseLookupByLengthAgreesWithTheTerminatedLookup) {
+    TableOwner t;
+    for (const ReservedWord& r : kReservedWords) insert_int(t.h, std::string(r.word).c_str(), r.code);
+    insert_int(t.h, "zero", 0);
+    insert_int(t.h, "B0", 7);  // 'B' * 33 + '0' == 'A' * 33 + 'Q': "AQ" has the same hash
+    ASSERT_EQ(hash_nocase("B0"), hash_nocase("AQ"));
+    hash_insert(t.h, "text", DATUM_STRING, "strdata", DATUM_STRING);
+    std::int32_t tagged = 9;
+    hash_insert(t.h, &tagged, DATUM_INTEGER, "intkey", DATUM_INTEGER);
+    struct Case {
+        const char* key;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"while", tok::While},
+        {"WHILE", tok::While},
+        {"wHiLe", tok::While},
+        {"endwhile", tok::EndWhile},
+        {"EndWhile", tok::EndWhile},
+        {"otherwise", tok::Otherwise},
+        {"Protected", tok::Protected},
+        {"b0", 7},
+        {"AQ", 0},          // same hash, other key
+        {"whil", 0},        // a prefix of a key
+        {"whiles", 0},      // a key's extension
+        {"hile", 0},
+        {"w", 0},
+        {"", 0},
+        {"endwhil", 0},
+        {"protecte", 0},
+        {"protectedx", 0},
+        {"zero", 0},     // integer data 0
+        {"strdata", 0},  // string data
+        {"intkey", 0},   // a key of another key type
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(hash_get_integer_nocase(t.h, k.key), k.expected) << k.key;
+        EXPECT_EQ(hash_get_integer_nocase(t.h, k.key), hash_get_integer(t.h, k.key)) << k.key;
+    }
+    // The key is exactly the view: the bytes after it take no part.
+    const std::string_view head = std::string_view("endwhile").substr(0, 3);
+    EXPECT_EQ(hash_get_integer_nocase(t.h, head), hash_get_integer(t.h, "end"));
+    EXPECT_EQ(hash_get_integer_nocase(t.h, head), tok::End);
+}
+
 TEST(HashTable, DeleteOfMissingKeyChangesNothing) {
     TableOwner t;
     for (int i = 0; i < 20; ++i) insert_int(t.h, ("key" + std::to_string(i)).c_str(), i);

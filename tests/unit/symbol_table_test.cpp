@@ -77,6 +77,33 @@ TEST(SymbolNames, CompareWithoutCaseShorterFirst) {
     EXPECT_FALSE(names_equal("Foo", "Fo"));
 }
 
+TEST(SymbolNames, EqualWithoutCaseMapsOnlyLetters) {
+    struct Case {
+        std::string_view a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"count", "count", true},
+        {"count", "COUNT", true},
+        {"Count", "couNT", true},
+        {"a_1", "A_1", true},
+        {"", "", true},
+        {"count", "counts", false},
+        {"count", "mount", false},
+        {"count", "couns", false},
+        {"@", "`", false},   // 0x40 and 0x60 differ only in the case bit but are no letters
+        {"[", "{", false},
+        {"_", "\x7F", false},
+        {"\xE9", "\xC9", false},  // 8-bit letters have no case here
+        {"\xE9x", "\xE9X", true},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(names_equal(k.a, k.b), k.equal) << k.a << " / " << k.b;
+        EXPECT_EQ(names_equal(k.b, k.a), k.equal) << k.b << " / " << k.a;
+        EXPECT_EQ(compare_names(k.a, k.b) == 0, k.equal) << k.a << " / " << k.b;
+    }
+}
+
 TEST_F(SymbolTableTest, NamesAreFoundWithoutRegardToCaseAndKeepTheirFirstSpelling) {
     Symbol* foo = declare(c.symbols.global, "Foo");
     EXPECT_EQ(find_symbol(c, c.symbols.global, "FOO"), foo);
