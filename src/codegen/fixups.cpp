@@ -146,6 +146,7 @@ void resolve_body_fixups(Compilation& c) {
     // shortened before it that lie below it: the positions are worked out from the list of
     // those fields instead of being moved at each one, and all are brought up to date once.
     std::vector<int> shortened;  // origins of the shortened fields as they were; ascending
+    shortened.reserve(t.records.size());
     for (Fixup& f : t.records) {
         if (!f.active || f.origin == -1) continue;
         const int origin = f.origin - static_cast<int>(shortened.size());

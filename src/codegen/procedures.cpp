@@ -97,6 +97,7 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list) {
         int mode;
     };
     std::vector<Param> params;
+    params.reserve(8);  // most procedures take a few: one allocation
     const bool external = c.decl.external_block;
     while (c.lex.current.code != tok::RParen) {
         const ParamType t = read_param_type(c);
@@ -118,6 +119,7 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list) {
 
     list.clear();
     if (params.empty()) return 0;
+    list.reserve(params.size() + 1);
     list.push_back(ParamPair{static_cast<std::int32_t>(params.size()), 0});
     for (const Param& p : params) list.push_back(ParamPair{p.type, p.mode});
     int offset = kFirstParamOffset;

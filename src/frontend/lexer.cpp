@@ -32,8 +32,7 @@ bool is_word_char(int ch) { return kWordChar[static_cast<std::size_t>(ch)]; }
 // The character as the token text; the code from the class table; the character consumed.
 bool single(Compilation& c, Token& t, SourceState& s) {
     int ch = s.ch;
-    t.text.clear();
-    t.text.push_back(static_cast<char>(ch));
+    t.text.assign(1, static_cast<char>(ch));
     t.length = 1;
     t.value = 0;
     t.code = kClassToken[kCharClass[static_cast<std::size_t>(ch)]];
