@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "driver/run.h"
 #include "program_generator.h"
@@ -61,35 +62,48 @@ BENCHMARK(BM_CompileProgram)->Unit(benchmark::kMillisecond);
 
 extern "C" char** environ;
 
-// The compiler as a user runs it: spawned, its console output thrown away, waited for. (Its
-// peak resident size is measured with /usr/bin/time -v, not here: a spawned child's figure on
-// Linux includes the memory of the process that spawned it.)
-void BM_CompileProcess(benchmark::State& state) {
-    const Program& p = program();
-    std::string binary = KC32_BINARY;
-    std::string quiet = "-q";
-    std::string source = p.path;
-    char* argv[] = {binary.data(), quiet.data(), source.data(), nullptr};
+// Spawns `args` once per iteration with its console output thrown away and waits for it; the
+// run must end with exit code 0.
+void spawn_each_iteration(benchmark::State& state, std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     for (auto _ : state) {
         pid_t pid = 0;
-        if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start the compiler");
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot start the program");
             break;
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the compiler did not end with exit code 0");
+            state.SkipWithError("the program did not end with exit code 0");
             break;
         }
     }
     posix_spawn_file_actions_destroy(&actions);
+}
+
+// The compiler as a user runs it: spawned, its console output thrown away, waited for. (Its
+// peak resident size is measured with /usr/bin/time -v, not here: a spawned child's figure on
+// Linux includes the memory of the process that spawned it.)
+void BM_CompileProcess(benchmark::State& state) {
+    spawn_each_iteration(state, {KC32_BINARY, "-q", program().path});
     state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(p.lines), benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(static_cast<double>(program().lines), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CompileProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the machine charges a run of the compiler before any compiling: a static process that
+// reads the same source, touches as many fresh heap pages (about 40 beyond the start-up's)
+// and writes an image of the same size (65,504 bytes at most) in the same way.
+void BM_ProcessFloor(benchmark::State& state) {
+    const Program& p = program();
+    spawn_each_iteration(state, {KC32_IO_FLOOR, p.path, p.dir + "/floor.mac", "63850", "40"});
+}
+BENCHMARK(BM_ProcessFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
