@@ -31,7 +31,8 @@ int compile_named_call(Compilation& c, Symbol& s) {
     const std::string name = c.lex.current.text;
     next_token(c);
     expect_lparen(c);
-    const int marker = c.expr.temps.reserved;
+    // A string result is copied into a fresh temporary whose address stays in the
+    // accumulator: the reservation marker stays set, so a concatenation appends to it.
     if (s.type == kTypeString) {
         reserve_string_temp(c, 255);
         emit_push(c);
@@ -65,7 +66,6 @@ int compile_named_call(Compilation& c, Symbol& s) {
         emit_opcode(c, STSTR);
         emit_byte(c, 255);
     }
-    c.expr.temps.reserved = marker;
     return s.type;
 }
 

@@ -117,6 +117,20 @@ TEST_F(Calls, StringProcedureResultGoesToATemporary) {
     EXPECT_EQ(d.constant, 0);
 }
 
+// The result of a string procedure is copied into a fresh temporary, so a concatenation
+// appends to that temporary in place instead of copying the result into a second one.
+// A string built-in's result does not count as such: it is copied first.
+TEST_F(Calls, StringProcedureResultIsAppendedToInPlace) {
+    const CallCase cases[] = {
+        {"Name(5) + \"x\"",
+         {0xAA, 0xD7, 0xFE, 0x9D, 0xA6, 5, 0x9D, 0x99, 0x00, 0x01, 0xBC, 0xFF, 0x9D, 0xA6, 'x', 0xC1, 0xFF}},
+        {"AddTrailingSlash(s) + \"x\"",
+         {0xAA, 0xD7, 0xFE, 0x9D, 0xAA, 0xE2, 0xFF, 0x9D, 0xFB, 0x03, 0xBC, 0xFF, 0x9D, 0xAA, 0xD6, 0xFD, 0xCD, 0xBC,
+          0xFF, 0x9D, 0xA6, 'x', 0xC1, 0xFF}},
+    };
+    for (const CallCase& tc : cases) check(*this, tc);
+}
+
 TEST_F(Calls, CallOfALaterProcedureIsFilledInWhenItIsPlaced) {
     Symbol* later = global("Later", kKindProcedure, kTypeInteger, -1);
     later->flags = 0;
