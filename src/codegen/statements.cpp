@@ -234,13 +234,10 @@ void compile_statements(Compilation& c) {
 }
 
 void compile_command(Compilation& c) {
+    // Any global Symbol is compiled as a call; one that is neither procedure nor menu is
+    // refused there ("Procedure or Menu ... not found").
     if (Symbol* s = find_symbol(c, c.symbols.global, c.lex.current.text)) {
-        if (s->kind == kKindProcedure || s->kind == kKindMenu) {
-            compile_named_call(c, *s);
-            return;
-        }
-        report_msg_here(c, Msg::InvalidUseOfIdentifier, {std::string_view(c.lex.current.text)});
-        next_token(c);
+        compile_named_call(c, *s);
         return;
     }
     if (const BuiltinCommand* b = find_builtin_current(c)) {

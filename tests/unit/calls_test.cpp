@@ -7,6 +7,7 @@
 
 #include "code_fixture.h"
 #include "codegen/calls.h"
+#include "codegen/statements.h"
 
 namespace kc32 {
 namespace {
@@ -92,6 +93,15 @@ TEST_F(Calls, WrongKindOfObjectEndsTheRun) {
     ExprDesc d;
     EXPECT_THROW(compile_expression(c, d), ShutdownSignal);
     EXPECT_NE(output().find("'Proc' type expected"), std::string::npos);
+}
+
+// The command of a key definition or menu is looked up among the global Symbols first; one
+// that is neither procedure nor menu is compiled as a call all the same and is refused there.
+TEST_F(Calls, CommandNamingAVariableEndsTheRun) {
+    global("G", kKindVariable, kTypeInteger, 0x0010);
+    read("G(1)");
+    EXPECT_THROW(compile_command(c), ShutdownSignal);
+    EXPECT_EQ(output(), "Error   2343  (1,3)      Procedure or Menu 'G' not found\n");
 }
 
 TEST_F(Calls, MessageItemLists) {
