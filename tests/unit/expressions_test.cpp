@@ -106,6 +106,14 @@ TEST_F(ExprFixture, IntegerPeepholes) {
         // A folded comparison is a literal but not a constant: its PUSHONE is the left
         // operand and stays, so the operation is a real ADD.
         {"(\"a\" < \"b\") + 1", {0x91, 0xA5, 0xE0}},
+        // The same literal before == 0 or <> 0: the push that took the load in is dropped
+        // with the right operand, and the load comes back, so no stray value stays on the
+        // stack and NOT sees the comparison's result.
+        {"(\"a\" < \"b\") == 0", {0xA5, 0xDB}},
+        {"(\"a\" > \"b\") == 0", {0xA4, 0xDB}},
+        {"(\"a\" < \"b\") <> 0", {0xA5}},
+        {"length(chr(x)) == 0", {0xAB, 0xFC, 0xA5, 0xDB}},
+        {"length(chr(x)) <> 0", {0xAB, 0xFC, 0xA5}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.source);
