@@ -205,25 +205,30 @@ void compile_variable_operand(Compilation& c, ExprDesc& d, Symbol* s) {
         else
             emit_address(c, *s);
         if (c.lex.current.code == tok::LBracket) compile_slice(c, d, *s);
-    } else if (c.system_mode && (s->type & 0x200)) {
-        emit_address(c, *s);
-        emit_push(c);
-        expect_lbracket(c);
-        compile_numeric_value(c);
-        expect_rbracket(c);
-        emit_opcode(c, INDEX);
-        emit_word(c, s->count);
-        emit_opcode(c, LDIND);
-        d.size = 4;
     } else {
-        emit_load(c, *s);
-        if (s->type & kTypeHoldsReference) emit_opcode(c, LDIND);
-    }
-    if (c.system_mode && !(s->type & kClassString) && c.lex.current.code == tok::Equal) {
-        // An assignment inside an expression; its value is the expression's value.
-        compile_assignment(c, true, *s);
-        d.type = s->type;
-        return;
+        const bool array = c.system_mode && (s->type & 0x200);
+        if (array) {
+            emit_address(c, *s);
+            emit_push(c);
+            expect_lbracket(c);
+            compile_numeric_value(c);
+            expect_rbracket(c);
+            emit_opcode(c, INDEX);
+            emit_word(c, s->count);
+            emit_opcode(c, LDIND);
+            d.size = 4;
+        }
+        if (c.system_mode && c.lex.current.code == tok::Equal) {
+            // An assignment inside an expression; its value is the expression's value. A
+            // plain variable is not read first: the assignment replaces its value.
+            compile_assignment(c, true, *s);
+            d.type = s->type;
+            return;
+        }
+        if (!array) {
+            emit_load(c, *s);
+            if (s->type & kTypeHoldsReference) emit_opcode(c, LDIND);
+        }
     }
     if (!(s->flags & SYM_PLACED)) report_msg_at(c, name_pos, Msg::UsedBeforeInitialization, {std::string_view(s->name)});
 }

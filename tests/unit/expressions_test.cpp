@@ -132,6 +132,23 @@ TEST_F(ExprFixture, AndOfIntegersIsNormalisedBeforeArithmetic) {
     EXPECT_EQ(d.type, kTypeInteger);
 }
 
+// In a system source "x = value" inside an expression assigns, and the assigned value is the
+// operand's. The variable is not read first: the assignment is all the code, and it places
+// an unplaced variable without a warning.
+TEST_F(ExprFixture, EmbeddedAssignmentInSystemSource) {
+    Symbol* u = local("u", kTypeInteger, -8);
+    u->flags = 0;
+    read("u = x + 5");
+    c.system_mode = true;  // opening the source set it for a ".s" file
+    ExprDesc d;
+    compile_expression(c, d);
+    EXPECT_EQ(code(), (Bytes{0xAB, 0xFC, 0x9D, 0xA6, 5, 0xE0, 0xB4, 0xF8}));
+    EXPECT_EQ(d.type, kTypeInteger);
+    EXPECT_EQ(d.constant, 0);
+    EXPECT_NE(u->flags & SYM_PLACED, 0);
+    EXPECT_EQ(output(), "");
+}
+
 TEST_F(ExprFixture, UnplacedVariableWarns) {
     local("u", kTypeInteger, -8)->flags = 0;
     compile("u + x");
