@@ -43,6 +43,19 @@ bool drop_pushed_literal(Compilation& c, const ExprDesc& right, int literal) {
     return true;
 }
 
+// Goes back to `s`, the end of the left operand, removing the push and the right operand.
+// When the push (`push`) had taken in the left operand's final load of 0 or 1, that load is
+// put back in its place: keeping the one-byte push would leave a stray value on the stack and
+// the left operand out of the accumulator.
+void drop_push_and_right(Compilation& c, int s, int push) {
+    if (push != PUSHZERO && push != PUSHONE) {
+        set_position(c, s);
+        return;
+    }
+    set_position(c, s - 1);
+    emit_literal(c, push == PUSHONE ? 1 : 0);
+}
+
 // The integer operators.
 void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
     const int s = c.code.position;
@@ -55,6 +68,9 @@ void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
         make_truth(c, left);
         emit_push(c);
     }
+    // A PUSHZERO or PUSHONE here took in the load of 0 or 1 that ended the left operand: it
+    // stands where the load was, and the accumulator holds nothing of the left operand.
+    const int left_push = (op == tok::And || op == tok::Or) ? -1 : last_opcode(c);
     next_token(c);
     const SourcePos right_pos = current_pos(c);
     ExprDesc right;
@@ -99,7 +115,7 @@ void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
             break;
         case tok::NotEqual:
             if (right.constant && right.value == 0) {  // x <> 0 is x
-                set_position(c, s);
+                drop_push_and_right(c, s, left_push);
                 left.type = left_type;
                 break;
             }
@@ -107,7 +123,7 @@ void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
             break;
         case tok::EqualEqual:
             if (right.constant && right.value == 0) {  // x == 0 is not x
-                set_position(c, s);
+                drop_push_and_right(c, s, left_push);
                 emit_opcode(c, NOT);
                 left.type = left_type;
                 break;

@@ -121,7 +121,14 @@ void compile_slice(Compilation& c, ExprDesc& d, const Symbol& s) {
         next_token(c);
         emit_push(c);
         const int position = c.code.position;
-        emit_push(c);
+        // The start goes onto the stack twice, the second copy for the length j - i + 1. A
+        // start of 0 or 1 was pushed by PUSHZERO or PUSHONE, which took its load in and left
+        // nothing in the accumulator, so the second copy is the same one-byte push.
+        const int first_push = last_opcode(c);
+        if (first_push == PUSHZERO || first_push == PUSHONE)
+            emit_opcode(c, first_push);
+        else
+            emit_push(c);
         compile_numeric(c, bound);
         if (start.constant && bound.constant) {
             // The end itself is pushed as the third value; the result is cut to m characters.
@@ -198,25 +205,30 @@ void compile_variable_operand(Compilation& c, ExprDesc& d, Symbol* s) {
         else
             emit_address(c, *s);
         if (c.lex.current.code == tok::LBracket) compile_slice(c, d, *s);
-    } else if (c.system_mode && (s->type & 0x200)) {
-        emit_address(c, *s);
-        emit_push(c);
-        expect_lbracket(c);
-        compile_numeric_value(c);
-        expect_rbracket(c);
-        emit_opcode(c, INDEX);
-        emit_word(c, s->count);
-        emit_opcode(c, LDIND);
-        d.size = 4;
     } else {
-        emit_load(c, *s);
-        if (s->type & kTypeHoldsReference) emit_opcode(c, LDIND);
-    }
-    if (c.system_mode && !(s->type & kClassString) && c.lex.current.code == tok::Equal) {
-        // An assignment inside an expression; its value is the expression's value.
-        compile_assignment(c, true, *s);
-        d.type = s->type;
-        return;
+        const bool array = c.system_mode && (s->type & 0x200);
+        if (array) {
+            emit_address(c, *s);
+            emit_push(c);
+            expect_lbracket(c);
+            compile_numeric_value(c);
+            expect_rbracket(c);
+            emit_opcode(c, INDEX);
+            emit_word(c, s->count);
+            emit_opcode(c, LDIND);
+            d.size = 4;
+        }
+        if (c.system_mode && c.lex.current.code == tok::Equal) {
+            // An assignment inside an expression; its value is the expression's value. A
+            // plain variable is not read first: the assignment replaces its value.
+            compile_assignment(c, true, *s);
+            d.type = s->type;
+            return;
+        }
+        if (!array) {
+            emit_load(c, *s);
+            if (s->type & kTypeHoldsReference) emit_opcode(c, LDIND);
+        }
     }
     if (!(s->flags & SYM_PLACED)) report_msg_at(c, name_pos, Msg::UsedBeforeInitialization, {std::string_view(s->name)});
 }

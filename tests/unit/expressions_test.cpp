@@ -106,6 +106,14 @@ TEST_F(ExprFixture, IntegerPeepholes) {
         // A folded comparison is a literal but not a constant: its PUSHONE is the left
         // operand and stays, so the operation is a real ADD.
         {"(\"a\" < \"b\") + 1", {0x91, 0xA5, 0xE0}},
+        // The same literal before == 0 or <> 0: the push that took the load in is dropped
+        // with the right operand, and the load comes back, so no stray value stays on the
+        // stack and NOT sees the comparison's result.
+        {"(\"a\" < \"b\") == 0", {0xA5, 0xDB}},
+        {"(\"a\" > \"b\") == 0", {0xA4, 0xDB}},
+        {"(\"a\" < \"b\") <> 0", {0xA5}},
+        {"length(chr(x)) == 0", {0xAB, 0xFC, 0xA5, 0xDB}},
+        {"length(chr(x)) <> 0", {0xAB, 0xFC, 0xA5}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.source);
@@ -122,6 +130,23 @@ TEST_F(ExprFixture, AndOfIntegersIsNormalisedBeforeArithmetic) {
     // JF over the 2 lands on TOBOOL; the + 1 becomes INC.
     EXPECT_EQ(resolved(), (Bytes{0xAB, 0xFC, 0xD3, 3, 0xA6, 2, 0xD8, 0xD6}));
     EXPECT_EQ(d.type, kTypeInteger);
+}
+
+// In a system source "x = value" inside an expression assigns, and the assigned value is the
+// operand's. The variable is not read first: the assignment is all the code, and it places
+// an unplaced variable without a warning.
+TEST_F(ExprFixture, EmbeddedAssignmentInSystemSource) {
+    Symbol* u = local("u", kTypeInteger, -8);
+    u->flags = 0;
+    read("u = x + 5");
+    c.system_mode = true;  // opening the source set it for a ".s" file
+    ExprDesc d;
+    compile_expression(c, d);
+    EXPECT_EQ(code(), (Bytes{0xAB, 0xFC, 0x9D, 0xA6, 5, 0xE0, 0xB4, 0xF8}));
+    EXPECT_EQ(d.type, kTypeInteger);
+    EXPECT_EQ(d.constant, 0);
+    EXPECT_NE(u->flags & SYM_PLACED, 0);
+    EXPECT_EQ(output(), "");
 }
 
 TEST_F(ExprFixture, UnplacedVariableWarns) {
@@ -282,6 +307,15 @@ TEST_F(ExprFixture, SlicesInTheirThreeForms) {
         {"s[x..4]",
          {0xAA, 0xE2, 0xFF, 0x9D, 0xAB, 0xFC, 0x9D, 0x9D, 0xA6, 4, 0xE1, 0xDC, 0xD6, 0x9D, 0xAA, 0xC2, 0xFF, 0xC2, 20},
          20},
+        // A start of 0 or 1 is pushed as PUSHZERO or PUSHONE, which leaves no copy in the
+        // accumulator: the second push of the start is the same one-byte push, not a PUSH of
+        // whatever the accumulator holds. Temporary of 20 at -(40 + 22).
+        {"s[1..x]", {0xAA, 0xE2, 0xFF, 0x9D, 0x91, 0x91, 0xAB, 0xFC, 0xE1, 0xDC, 0xD6, 0x9D, 0xAA, 0xC2, 0xFF, 0xC2, 20},
+         20},
+        {"s[0..x]", {0xAA, 0xE2, 0xFF, 0x9D, 0x90, 0x90, 0xAB, 0xFC, 0xE1, 0xDC, 0xD6, 0x9D, 0xAA, 0xC2, 0xFF, 0xC2, 20},
+         20},
+        // With both bounds constant the second push goes anyway: 1 then the end 3.
+        {"s[1..3]", {0xAA, 0xE2, 0xFF, 0x9D, 0x91, 0xA6, 3, 0x9D, 0xAA, 0xD3, 0xFF, 0xC2, 3}, 3},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.source);
