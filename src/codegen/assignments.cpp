@@ -34,7 +34,7 @@ void compile_string_index(Compilation& c) {
             break;
         case tok::DotDot:
             next_token(c);
-            emit_push(c);
+            emit_push_again(c);  // the start's second copy, for the length
             compile_numeric_value(c);
             emit_opcode(c, SUB);
             emit_opcode(c, DEC);

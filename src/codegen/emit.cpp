@@ -45,6 +45,14 @@ void emit_push(Compilation& c) {
     emit_opcode(c, PUSH);
 }
 
+void emit_push_again(Compilation& c) {
+    const int first = last_opcode(c);
+    if (first == PUSHZERO || first == PUSHONE)
+        emit_opcode(c, first);
+    else
+        emit_push(c);
+}
+
 void emit_builtin(Compilation& c, int number) {
     if (number == -1) return;
     if (number < 256) {

@@ -21,6 +21,9 @@ void emit_literal(Compilation& c, std::int32_t value);
 // Pushes the accumulator; a literal 0 or 1 just loaded becomes PUSHZERO or PUSHONE unless a
 // jump lands here.
 void emit_push(Compilation& c);
+// Pushes the value just pushed a second time. A push that took in a load of 0 or 1 left
+// nothing in the accumulator, so its copy is the same one-byte push.
+void emit_push_again(Compilation& c);
 // A call of built-in command `number`; -1 emits nothing.
 void emit_builtin(Compilation& c, int number);
 // A string literal: LDLITSTR with the text inside bodies, the bare text as data elsewhere.

@@ -121,14 +121,7 @@ void compile_slice(Compilation& c, ExprDesc& d, const Symbol& s) {
         next_token(c);
         emit_push(c);
         const int position = c.code.position;
-        // The start goes onto the stack twice, the second copy for the length j - i + 1. A
-        // start of 0 or 1 was pushed by PUSHZERO or PUSHONE, which took its load in and left
-        // nothing in the accumulator, so the second copy is the same one-byte push.
-        const int first_push = last_opcode(c);
-        if (first_push == PUSHZERO || first_push == PUSHONE)
-            emit_opcode(c, first_push);
-        else
-            emit_push(c);
+        emit_push_again(c);  // the start's second copy, for the length j - i + 1
         compile_numeric(c, bound);
         if (start.constant && bound.constant) {
             // The end itself is pushed as the third value; the result is cut to m characters.

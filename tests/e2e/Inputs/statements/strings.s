@@ -4,4 +4,5 @@ proc Main()
   s[2] = t
   s[2:3] = t
   s[2..4] = t
+  s[1..4] = t
 end
