@@ -19,6 +19,12 @@ namespace {
 
 bool is_comparison(int op) { return op >= tok::Greater && op <= tok::EqualEqual; }
 
+// A character-code selector against a text that is not one character long: they are compared
+// as strings, the selector made a one-character string.
+bool char_selector_against_text(const ExprDesc& selector, const ExprDesc& v) {
+    return is_char_kind(selector.type) && is_string_class(v.type) && !is_char_kind(v.type) && v.size != 1;
+}
+
 int string_instruction(int op) {
     switch (op) {
         case tok::Greater: return SGT;
@@ -137,17 +143,23 @@ void selector_comparison(Compilation& c, bool swap, bool equality, ExprDesc& v, 
         emit_opcode(c, equality ? EQ : LT);
         return;
     }
-    if (is_char_kind(s.type) && is_string_class(v.type) && !is_char_kind(v.type)) {
-        if (v.size == 1) {
-            to_char(c, true, v);
-            if (swap) emit_opcode(c, SWAP);
-            emit_opcode(c, equality ? EQ : LT);
-            return;
-        }
+    if (is_char_kind(s.type) && is_string_class(v.type) && !is_char_kind(v.type) && v.size == 1) {
+        to_char(c, true, v);
+        if (swap) emit_opcode(c, SWAP);
+        emit_opcode(c, equality ? EQ : LT);
+        return;
+    }
+    if (char_selector_against_text(s, v)) {
+        // The selector, a character code, becomes a one-character string. The swap that
+        // brings it into the accumulator also reverses the operands, so an order comparison
+        // swaps back unless the caller asked for them reversed.
         emit_opcode(c, SWAP);
         ExprDesc selector = s;
         selector.constant = 0;
         to_string(c, true, selector);
+        if (!equality && !swap) emit_opcode(c, SWAP);
+        emit_opcode(c, equality ? SEQ : SLT);
+        return;
     } else if (is_char_kind(s.type)) {
         // Both character codes: compared as integers.
         if (swap) emit_opcode(c, SWAP);
@@ -184,12 +196,22 @@ void compile_in(Compilation& c, ExprDesc& left) {
             ExprDesc hi;
             compile_expression(c, hi);
             if (type_class(left.type) != type_class(hi.type)) report_type_mismatch_at(c, pos);
-            selector_comparison(c, false, false, hi, left);
-            const int comparison = last_opcode(c);
-            retract_last(c);
-            emit_push(c);
-            emit_load(c, slot.offset, false);
-            emit_opcode(c, comparison);
+            if (char_selector_against_text(left, hi)) {
+                // hi < L as strings: the selector, loaded again, becomes a one-character string.
+                emit_push(c);
+                emit_load(c, slot.offset, false);
+                ExprDesc selector = left;
+                selector.constant = 0;
+                to_string(c, true, selector);
+                emit_opcode(c, SLT);
+            } else {
+                selector_comparison(c, false, false, hi, left);
+                const int comparison = last_opcode(c);
+                retract_last(c);
+                emit_push(c);
+                emit_load(c, slot.offset, false);
+                emit_opcode(c, comparison);
+            }
             emit_opcode(c, NOT);
             clear_last_instruction(c);
             place_fixups(context_fixups(c), miss, c.code.position);
