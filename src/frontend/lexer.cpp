@@ -210,16 +210,6 @@ bool string(Compilation& c, Token& t, SourceState& s) {
     return false;
 }
 
-bool space(Compilation& c, Token&, SourceState&) {
-    next_char(c);
-    return true;
-}
-
-bool line_end(Compilation& c, Token&, SourceState&) {
-    skip_line_end(c);
-    return true;
-}
-
 // The end of the main source: the text stays; every further call returns 89 again.
 bool end_of_file(Compilation&, Token& t, SourceState&) {
     t.code = tok::EndOfFile;
@@ -248,13 +238,13 @@ constexpr std::array<Handler, kCharClassCount> kHandlers = {
     single,      // 18 ]
     single,      // 19 )
     single,      // 20 ;
-    space,       // 21 blanks
+    nullptr,     // 21 blanks: passed over by skip_blanks before the dispatch
     single,      // 22 ~
     single,      // 23 |
     single,      // 24 *
     slash,       // 25 / and comments
     end_of_file, // 26
-    line_end,    // 27 CR LF
+    nullptr,     // 27 CR LF: passed over by skip_blanks before the dispatch
 };
 
 // Passes over the blanks and line ends before a token. Within the read buffer the position,
@@ -341,8 +331,7 @@ int next_token(Compilation& c) {
             t.debug_entry = c.files.debug_current;
             const std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
             if (cls == kClassLetter) {  // the commonest token, taken without the indirect call
-                scan_word(c, kIdentifierLimit);
-                t.code = classify_word(c);
+                identifier(c, t, s);
                 break;
             }
             if (!kHandlers[cls](c, t, s)) break;
