@@ -19,7 +19,8 @@ bool parse_file_operand(Compilation& c, bool required, std::string& name) {
         name = directory_of(c.options.source_name);
     }
     if (c.lex.current.code != tok::StringLit) {
-        if (required || bracketed) report_msg_here(c, Msg::FilenameExpected);
+        // Without `required` there is simply no operand, even after a "[" (which stays read).
+        if (required) report_msg_here(c, Msg::FilenameExpected);
         name.clear();
         return false;
     }

@@ -531,5 +531,21 @@ TEST_F(DeclarationsTest, FileOperandForms) {
     EXPECT_THROW(parse_file_operand(c, true, name), ShutdownSignal);
 }
 
+TEST_F(DeclarationsTest, OptionalFileOperandInBracketsWithoutNameIsNoOperand) {
+    std::string name;
+    start("[ 7 ] [ 8 ]");
+    // Not required: the bracket is passed over and there is no name, without a report.
+    EXPECT_FALSE(parse_file_operand(c, false, name));
+    EXPECT_TRUE(name.empty());
+    EXPECT_EQ(c.lex.current.code, tok::Number);
+    next_token(c);
+    next_token(c);
+    EXPECT_THROW(parse_file_operand(c, true, name), ShutdownSignal);  // required: 322
+
+    // A binary block whose "[" holds no name lists bytes instead; only 227 is reported.
+    auto r = run_fresh("binary [ 144\nend\nproc Main()\nend\n");
+    EXPECT_EQ(r->reported(), std::vector<int>{227}) << r->text();
+}
+
 }  // namespace
 }  // namespace kc32
