@@ -451,8 +451,11 @@ void skip_line_end(Compilation& c) {
     SourceState& s = c.files.source;
     const int file = s.file_index;
     if (s.ch == '\r') next_char(c);
+    // When an included file ended here, the including file goes on exactly where it was: a
+    // line feed it has current is its own line end, not the second half of the included
+    // file's last one.
+    if (s.file_index != file) return;
     if (s.ch == '\n') next_char(c);
-    // When an included file ended here, the including file goes on exactly where it was.
     if (s.file_index != file) return;
     ++s.line;
     s.column = 1;

@@ -161,7 +161,7 @@ void read_rest_of_line(Compilation& c);
 void read_line_into(Compilation& c, std::size_t size, std::string& out);
 
 // Consumes one line end (CR, LF or CR LF) and counts the line, unless an included file ended
-// while doing so.
+// while doing so (the including file's current character is then left to it).
 void skip_line_end(Compilation& c);
 
 // Replay: keeps the current token as SavedToken and makes `code` (with `text`) current; the
