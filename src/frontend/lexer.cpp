@@ -428,7 +428,9 @@ void read_key_name(Compilation& c) {
 void read_rest_of_line(Compilation& c) {
     Token& t = c.lex.current;
     SourceState& s = c.files.source;
-    next_char(c);
+    // The separator after "$" is skipped; a line end or the end of the file is no separator
+    // and stays, so that the line is counted and the end of the file is not read past.
+    if (!is_line_end(s.ch) && s.ch != kEndOfFileChar) next_char(c);
     t.text.clear();
     while (!is_line_end(s.ch) && s.ch != kEndOfFileChar && t.text.size() < kMaxTokenText) {
         t.text.push_back(static_cast<char>(s.ch));

@@ -316,6 +316,38 @@ TEST_F(Lexer, DollarLineAndDirectiveName) {
     EXPECT_EQ(take(), (Tok{1, "x", 2, 10}));
 }
 
+// The character after "$" is a separator and is skipped, but a line end or the end of the
+// file there is no separator: the dollar line is empty, the line end still counts (so the
+// next line starts with a key token), and the end of the file is not read past.
+TEST_F(Lexer, EmptyDollarLineKeepsItsLineEnd) {
+    struct Case {
+        std::string source;
+        std::string text;
+        Tok next;
+    };
+    const std::vector<Case> cases = {
+        {"$\n<F1>", "", {92, "<", 2, 1}},
+        {"$\r\n<F1>", "", {92, "<", 2, 1}},
+        {"$\r<F1>", "", {92, "<", 2, 1}},
+        {"$\n\nx", "", {1, "x", 3, 1}},
+        {"$ a\nx", "a", {1, "x", 2, 1}},
+        {"$a\nx", "", {1, "x", 2, 1}},
+        {"$", "", {89, "", 1, 2}},
+        {"$ ", "", {89, "", 1, 3}},
+    };
+    for (const Case& tc : cases) {
+        Compilation k{io};
+        k.options.quiet = true;
+        open_source(k, dir.write("dollar.s", tc.source));
+        EXPECT_EQ(take(k), (Tok{100, "$", 1, 1}));
+        read_rest_of_line(k);
+        EXPECT_EQ(k.lex.current.text, tc.text) << tc.source;
+        EXPECT_EQ(k.lex.current.length, static_cast<int>(tc.text.size())) << tc.source;
+        EXPECT_EQ(take(k), tc.next) << tc.source;
+    }
+    EXPECT_EQ(console(), "");
+}
+
 TEST_F(Lexer, ReadLineInto) {
     open("first\r\n\nthird line is long\nx");
     std::string line;
