@@ -428,7 +428,9 @@ void read_key_name(Compilation& c) {
 void read_rest_of_line(Compilation& c) {
     Token& t = c.lex.current;
     SourceState& s = c.files.source;
-    next_char(c);
+    // The separator after "$" is skipped; a line end or the end of the file is no separator
+    // and stays, so that the line is counted and the end of the file is not read past.
+    if (!is_line_end(s.ch) && s.ch != kEndOfFileChar) next_char(c);
     t.text.clear();
     while (!is_line_end(s.ch) && s.ch != kEndOfFileChar && t.text.size() < kMaxTokenText) {
         t.text.push_back(static_cast<char>(s.ch));
@@ -451,8 +453,11 @@ void skip_line_end(Compilation& c) {
     SourceState& s = c.files.source;
     const int file = s.file_index;
     if (s.ch == '\r') next_char(c);
+    // When an included file ended here, the including file goes on exactly where it was: a
+    // line feed it has current is its own line end, not the second half of the included
+    // file's last one.
+    if (s.file_index != file) return;
     if (s.ch == '\n') next_char(c);
-    // When an included file ended here, the including file goes on exactly where it was.
     if (s.file_index != file) return;
     ++s.line;
     s.column = 1;

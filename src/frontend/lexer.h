@@ -152,8 +152,9 @@ std::int32_t number_value(Compilation& c, std::string_view text);
 // which becomes the text of a key token (92); error 331 at a line end or 1024 characters.
 void read_key_name(Compilation& c);
 
-// Skips the current character, then takes the rest of the line (at most 1024 characters,
-// the line end not consumed) as the token text; the token code stays.
+// Skips the current character unless it is a line end or the end of the file, then takes
+// the rest of the line (at most 1024 characters, the line end not consumed) as the token
+// text; the token code stays.
 void read_rest_of_line(Compilation& c);
 
 // Copies up to size - 1 characters up to the line end or end of file into `out`, then
@@ -161,7 +162,7 @@ void read_rest_of_line(Compilation& c);
 void read_line_into(Compilation& c, std::size_t size, std::string& out);
 
 // Consumes one line end (CR, LF or CR LF) and counts the line, unless an included file ended
-// while doing so.
+// while doing so (the including file's current character is then left to it).
 void skip_line_end(Compilation& c);
 
 // Replay: keeps the current token as SavedToken and makes `code` (with `text`) current; the

@@ -316,6 +316,38 @@ TEST_F(Lexer, DollarLineAndDirectiveName) {
     EXPECT_EQ(take(), (Tok{1, "x", 2, 10}));
 }
 
+// The character after "$" is a separator and is skipped, but a line end or the end of the
+// file there is no separator: the dollar line is empty, the line end still counts (so the
+// next line starts with a key token), and the end of the file is not read past.
+TEST_F(Lexer, EmptyDollarLineKeepsItsLineEnd) {
+    struct Case {
+        std::string source;
+        std::string text;
+        Tok next;
+    };
+    const std::vector<Case> cases = {
+        {"$\n<F1>", "", {92, "<", 2, 1}},
+        {"$\r\n<F1>", "", {92, "<", 2, 1}},
+        {"$\r<F1>", "", {92, "<", 2, 1}},
+        {"$\n\nx", "", {1, "x", 3, 1}},
+        {"$ a\nx", "a", {1, "x", 2, 1}},
+        {"$a\nx", "", {1, "x", 2, 1}},
+        {"$", "", {89, "", 1, 2}},
+        {"$ ", "", {89, "", 1, 3}},
+    };
+    for (const Case& tc : cases) {
+        Compilation k{io};
+        k.options.quiet = true;
+        open_source(k, dir.write("dollar.s", tc.source));
+        EXPECT_EQ(take(k), (Tok{100, "$", 1, 1}));
+        read_rest_of_line(k);
+        EXPECT_EQ(k.lex.current.text, tc.text) << tc.source;
+        EXPECT_EQ(k.lex.current.length, static_cast<int>(tc.text.size())) << tc.source;
+        EXPECT_EQ(take(k), tc.next) << tc.source;
+    }
+    EXPECT_EQ(console(), "");
+}
+
 TEST_F(Lexer, ReadLineInto) {
     open("first\r\n\nthird line is long\nx");
     std::string line;
@@ -416,6 +448,67 @@ TEST_F(Lexer, ExpectSymbolOfKindWithoutSymbol) {
     next_token(c);
     EXPECT_THROW(expect_symbol_of_kind(c, "KeyDef", kKindKeyDef), ShutdownSignal);
     EXPECT_EQ(console(), "Error   2336  (1,1)      'KeyDef' type expected\n");
+}
+
+}  // namespace
+}  // namespace kc32
+
+namespace kc32 {
+namespace {
+
+// Every token of a source as text, with key names read as a key parser reads them, and what
+// the console shows; a fatal error ends the list with "fatal".
+std::string lex_everything(TempDir& dir, Io& io, std::string& out, std::string_view source) {
+    out.clear();
+    Compilation k{io};
+    k.options.quiet = true;
+    std::string list;
+    try {
+        open_source(k, dir.write("slide.s", source));
+        for (int guard = 0; guard < 100000; ++guard) {
+            const int code = next_token(k);
+            if (code == tok::Key) read_key_name(k);
+            const Token& t = k.lex.current;
+            list += std::to_string(t.code) + ":" + (t.code == tok::Number ? std::to_string(t.value) : t.text) + "@" +
+                    std::to_string(t.line) + ":" + std::to_string(t.column) + " ";
+            if (code == tok::EndOfFile) break;
+        }
+    } catch (const ShutdownSignal&) {
+        list += "fatal";
+    }
+    flush_console(k);
+    return list + "\n" + out;
+}
+
+// The fast paths of the lexer take what lies in the read buffer in one step; wherever the
+// end of a read block falls in a fragment, the tokens, positions and diagnostics must be
+// those of the same fragment read with no block end near it.
+TEST_F(Lexer, TokensDoNotDependOnWhereAReadBlockEnds) {
+    const std::vector<std::string> fragments = {
+        "abc def_1 x\tq\f\x1az 12345 123456789 1234567890 0x1Fh 10h 0FFFFFFFFh 3rd 12z\r\n",
+        "/* one * two ** / \r\n three \n four \r five */ after // line \r\n next\n",
+        "a<=b x==y 1..5 a.b <> >= > = ; : , [ ] ( ) ~ | * & ^ $ # + - /\n",
+        "\r\n<Alt X> k\r<>> z\n<=> w\n\r<F1>\n  <b>\n",
+        "'it\"s' \"say 'x'\" '' \"\"\n",
+        "_COLUMN_ _column_ _COL_UMN_ _NOSUCH_ Integer INTEGER endwhile defined\n",
+        "\r\r\n\n\r  \t x \r",
+        "word//c",
+        "word/*c*/",
+        std::string(70, 'a') + " " + std::string(40, '9') + " " + std::string(70, 'b') + "\n",
+        "x /* open",
+        "'open string\r\n",
+        "abc@",
+        "<Alt X",
+    };
+    for (const std::string& f : fragments) {
+        const std::string expected = lex_everything(dir, io, out, "\n" + f);
+        for (std::size_t j = 0; j <= f.size(); ++j) {
+            // A first line that makes byte j of the fragment the first byte of the second block.
+            std::string pad(static_cast<std::size_t>(kSourceReadSize) - j - 1, ' ');
+            pad += '\n';
+            ASSERT_EQ(lex_everything(dir, io, out, pad + f), expected) << "fragment " << f << ", block end before byte " << j;
+        }
+    }
 }
 
 }  // namespace

@@ -101,6 +101,33 @@ TEST_F(Source, IncludedFileEndingWithALineEndKeepsTheIncludingLine) {
     EXPECT_EQ(c.lex.current.code, tok::Key);
 }
 
+// Whatever line end (or comment) closes the included file, the line end after the directive
+// belongs to the including file: its next line is line 2 and starts with a key token. A lone
+// carriage return at the end of the included file must not take the including file's line
+// feed with it.
+TEST_F(Source, IncludedFileEndingsNeverConsumeTheIncludingLineEnd) {
+    const std::vector<std::string> included = {"x", "x\n", "x\r", "x\r\n", "x\n\r", "x // c\r", "x /* c */\r"};
+    const std::vector<std::string> including = {"\n", "\r\n", "\r"};
+    for (const std::string& inc_text : included) {
+        for (const std::string& end : including) {
+            Compilation k{io};
+            k.options.quiet = true;
+            std::string inc = dir.write("inc.s", inc_text);
+            open_source(k, dir.write("main.s", "'inc'" + end + "<Key>\n"));
+            next_token(k);
+            open_source(k, inc);
+            next_token(k);
+            EXPECT_EQ(k.lex.current.text, "x");
+            next_token(k);
+            const Token& t = k.lex.current;
+            EXPECT_EQ(t.code, tok::Key) << inc_text << " / " << end;
+            EXPECT_EQ(t.file, 0) << inc_text << " / " << end;
+            EXPECT_EQ(t.line, 2) << inc_text << " / " << end;
+            EXPECT_EQ(t.column, 1) << inc_text << " / " << end;
+        }
+    }
+}
+
 TEST_F(Source, NineNestedIncludesAreAcceptedATenthIsTooManyFilesOpen) {
     open_source(c, dir.write("main.s", "m"));
     for (int i = 1; i <= 9; ++i) {
