@@ -12,10 +12,10 @@
 #include "codegen/codegen_state.h"
 #include "diagnostics/console.h"
 #include "driver/compilation.h"
+#include "image_bytes.h"
 
 namespace kc32::testing_support {
 
-using Bytes = std::vector<std::uint8_t>;
 
 struct BodyFixture : ::testing::Test {
     std::string out;
@@ -30,8 +30,7 @@ struct BodyFixture : ::testing::Test {
     }
     // The code image emitted so far.
     Bytes bytes() const {
-        auto image = code_image(c.code);
-        return Bytes(image.begin(), image.end());
+        return testing_support::image_bytes(c.code);
     }
     // Everything printed on the console so far.
     std::string text() {

@@ -18,12 +18,12 @@
 #include "frontend/source.h"
 #include "symbols/keywords.h"
 #include "symbols/symbols.h"
+#include "image_bytes.h"
 #include "temp_dir.h"
 
 namespace kc32::testing_support {
 
 
-using Bytes = std::vector<std::uint8_t>;
 
 // A procedure body with 40 bytes of locals: x (integer, frame -4) and s (string[20], frame
 // -30), both initialised. Temporaries therefore start below -40.
@@ -84,8 +84,7 @@ struct ExprFixture : ::testing::Test {
         return code();
     }
     Bytes code() {
-        auto image = code_image(c.code);
-        return Bytes(image.begin(), image.end());
+        return testing_support::image_bytes(c.code);
     }
     std::string output() {
         flush_console(c);

@@ -21,12 +21,13 @@
 #include "frontend/tokens.h"
 #include "symbols/keywords.h"
 #include "symbols/symbols.h"
+#include "image_bytes.h"
 #include "temp_dir.h"
 
 namespace kc32 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing_support::Bytes;
 
 // One compilation with its console captured.
 struct Session {
@@ -47,8 +48,7 @@ struct Session {
         open_source(c, path);
     }
     Bytes bytes() const {
-        auto image = code_image(c.code);
-        return Bytes(image.begin(), image.end());
+        return testing_support::image_bytes(c.code);
     }
     const Symbol& global(std::string_view name) const {
         const Symbol* s = c.symbols.global.find(name);

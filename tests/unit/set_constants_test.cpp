@@ -18,6 +18,7 @@
 #include "frontend/tokens.h"
 #include "symbols/keywords.h"
 #include "symbols/symbols.h"
+#include "image_bytes.h"
 #include "temp_dir.h"
 
 namespace kc32 {
@@ -148,7 +149,7 @@ TEST(SetConstants, TabSetBytes) {
 namespace kc32 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing_support::Bytes;
 
 struct SetSession {
     testing_support::TempDir dir;
@@ -169,8 +170,7 @@ struct SetSession {
         next_token(c);
     }
     Bytes bytes() const {
-        auto image = code_image(c.code);
-        return Bytes(image.begin(), image.end());
+        return testing_support::image_bytes(c.code);
     }
     std::string text() {
         flush_console(c);
