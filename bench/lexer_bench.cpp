@@ -5,11 +5,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/compilation.h"
+#include "compilation.h"
+#include "frontend/keywords.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
-#include "symbols/keywords.h"
 
 namespace {
 
