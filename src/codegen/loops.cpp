@@ -21,6 +21,18 @@ namespace {
 
 int continue_key(const Compilation& c) { return c.body_fixups.continue_key; }
 
+// A counting loop's continue must reach the code that counts on, which is emitted after the
+// body: continue statements inside the body jump to a fresh key, placed by place_step.
+// Returns the loop top's key, which the jump back still uses.
+int open_step_continue(Compilation& c) {
+    const int top = continue_key(c);
+    c.body_fixups.continue_key = new_fixup_key(c, c.body_fixups);
+    return top;
+}
+
+// Places the continue key of a counting loop here, where its counting code starts.
+void place_step(Compilation& c) { place_here(c, continue_key(c)); }
+
 // Advances past the current word when it is `word`; true when it was.
 bool accept_loop_word(Compilation& c, std::string_view word) {
     if (!names_equal(c.lex.current.text, word)) return false;
@@ -76,7 +88,8 @@ void compile_loop(Compilation& c) {
     c.gen.exit_seen = outer_exit_seen;
 }
 
-// count -> slot; [skip unless 0 < count]; top: body; slot - 1 -> slot; JT top; skip:
+// count -> slot; [skip unless 0 < count]; top: body; step: slot - 1 -> slot; JT top; skip:
+// A continue goes to step, so that it counts the round.
 void compile_do(Compilation& c) {
     next_token(c);
     const HiddenSlot counter = reserve_hidden_slot(c);
@@ -95,14 +108,16 @@ void compile_do(Compilation& c) {
         skip = emit_jump(c, false, -1, JF);
     }
     const int outer_continue = open_continue(c, FIX_REF);
+    const int top = open_step_continue(c);
     const int outer_break = open_break(c);
     compile_statements(c);
     expect_keyword(c, tok::EndDo);
 
+    place_step(c);
     emit_load(c, counter.offset, false);
     emit_opcode(c, DEC);
     emit_store(c, counter.offset, false);
-    emit_jump(c, false, continue_key(c), JT);
+    emit_jump(c, false, top, JT);
     if (guarded) place_here(c, skip);
     close_break(c, outer_break);
     restore_continue(c, outer_continue);
@@ -111,7 +126,8 @@ void compile_do(Compilation& c) {
 }
 
 // v = start; limit -> slot; [step -> slot]; acc = v;
-// top: compare with the limit, JT out; body; v = v +/- step (acc keeps it); JMP top; out:
+// top: compare with the limit, JT out; body; step: v = v +/- step (acc keeps it); JMP top;
+// out: A continue goes to step: it counts the round and reloads v for the test.
 void compile_for(Compilation& c) {
     next_token(c);
     Symbol* p = compile_assignment_statement(c);
@@ -147,6 +163,7 @@ void compile_for(Compilation& c) {
 
     emit_load_value(c, *p);
     const int outer_continue = open_continue(c, FIX_REF);
+    const int top = open_step_continue(c);
     emit_push(c);
     emit_load(c, limit.offset, false);
     if (up) emit_opcode(c, SWAP);
@@ -157,6 +174,7 @@ void compile_for(Compilation& c) {
     compile_statements(c);
     expect_keyword(c, tok::EndFor);
 
+    place_step(c);
     const bool by_reference = (p->type & kTypeByReference) != 0;
     if (by_reference) {
         emit_load(c, *p);
@@ -175,7 +193,7 @@ void compile_for(Compilation& c) {
     else
         emit_store(c, *p);
 
-    emit_jump(c, false, continue_key(c), JMP);
+    emit_jump(c, false, top, JMP);
     place_here(c, out);
     close_break(c, outer_break);
     restore_continue(c, outer_continue);
