@@ -27,5 +27,5 @@ fi
 echo "== $mac: $(wc -c <"$mac") bytes"
 listing=build/textutil.lst
 build/release/tools/kcdump "$mac" >"$listing"
-head -n 16 "$listing"
-echo "... $(($(wc -l <"$listing") - 16)) more lines: build/release/tools/kcdump $mac | less"
+head -n 22 "$listing"
+echo "... $(($(wc -l <"$listing") - 22)) more lines: build/release/tools/kcdump $mac | less"
