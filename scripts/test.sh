@@ -74,27 +74,34 @@ test_preset() {
   else
     failed=1
   fi
-  # lit's summary: "Passed: N", "Failed: N", and the rarer outcomes.
+  # lit's summary: "Passed: N", "Failed: N", and the rarer outcomes. ctest -V puts "NNN: "
+  # before each line of the running test's output (and repeats the output without it when the
+  # test fails): only the prefixed lines are read.
   local n kind lit_failed=0
-  while read -r kind n; do
+  while IFS=: read -r kind n; do
     case $kind in
       Passed | Expectedly\ Failed) passed=$((passed + n)) ;;
       Unsupported) ;;
       *) lit_failed=$((lit_failed + n)) ;;
     esac
-  done < <(sed -nE 's/^([0-9]+: )?  (Passed|Failed|Expectedly Failed|Unexpectedly Passed|Unresolved|Timed Out|Unsupported) *: *([0-9]+)$/\2 \3/p' "$e2e_log")
+  done < <(sed -nE 's/^[0-9]+:   (Passed|Failed|Expectedly Failed|Unexpectedly Passed|Unresolved|Timed Out|Unsupported) *: *([0-9]+)$/\1:\2/p' "$e2e_log")
   # A suite that ended without its summary (a crash, a timeout) counts as one failure.
   [ "$e2e_status" -ne 0 ] && [ "$lit_failed" -eq 0 ] && lit_failed=1
   failed=$((failed + lit_failed))
   report "$preset" "$passed" "$failed" "$started"
 
   if [ "$failed" -gt 0 ]; then
-    # Failing unit tests with their output, then each failing end-to-end case's report.
-    sed -n '/tests passed, /,$p' "$unit_log" | grep -v '^$' | head -n 20
-    grep -q 'Failed' <(sed -n '/The following tests FAILED/,$p' "$unit_log") &&
-      ctest --preset "$preset" --rerun-failed --output-on-failure -E '^e2e$' 2>&1 | tail -n 150
-    sed -nE '/\*{20} TEST .* FAILED \*{20}/,/^([0-9]+: )?\*{20}$/p' "$e2e_log" | head -n 200
-    [ "$lit_failed" -gt 0 ] && tail -n 15 "$e2e_log"
+    # Failing unit tests with their output (the presets show it on failure): the unit log
+    # without the lines of the tests that passed. Then each failing end-to-end case's report.
+    [ "$failed" -gt "$lit_failed" ] &&
+      grep -vE '^ *Start +[0-9]+:|Test +#[0-9]+: .* Passed|^Test project|^$' "$unit_log" | head -n 200
+    local reports
+    reports=$(sed -nE '/^[0-9]+: \*{20} TEST .* FAILED \*{20}/,/^[0-9]+: \*{20}$/s/^[0-9]+: //p' "$e2e_log")
+    if [ -n "$reports" ]; then
+      head -n 200 <<<"$reports"
+    elif [ "$lit_failed" -gt 0 ]; then
+      tail -n 30 "$e2e_log"
+    fi
   fi
   rm -f "$unit_log" "$e2e_log"
 }
