@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/compilation.h"
+#include "compilation.h"
+#include "frontend/keywords.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
-#include "symbols/keywords.h"
 #include "work_dir.h"
 
 namespace {

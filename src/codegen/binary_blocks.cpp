@@ -4,10 +4,10 @@
 #include <string>
 
 #include "codegen/code_buffer.h"
-#include "codegen/expressions.h"
 #include "codegen/declarations.h"
+#include "codegen/expressions.h"
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "frontend/files.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"

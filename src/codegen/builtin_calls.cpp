@@ -5,8 +5,8 @@
 #include "codegen/emit.h"
 #include "codegen/expressions.h"
 #include "codegen/instructions.h"
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
 

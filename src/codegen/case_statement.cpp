@@ -3,6 +3,7 @@
 // a matching item jumps to its body, which starts with POP, a `when` that does not match
 // falls through to the next, and the last to the POP before `otherwise`.
 #include "codegen/code_buffer.h"
+#include "codegen/debug_lines.h"
 #include "codegen/emit.h"
 #include "codegen/expressions.h"
 #include "codegen/fixups.h"
@@ -10,10 +11,9 @@
 #include "codegen/jumps.h"
 #include "codegen/statement_parts.h"
 #include "codegen/statements.h"
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
-#include "output/debug_lines.h"
 
 namespace kc32 {
 

@@ -4,8 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 
 namespace kc32 {
 

@@ -6,7 +6,7 @@
 #include "codegen/jumps.h"
 #include "codegen/statement_parts.h"
 #include "codegen/statements.h"
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
 

@@ -1,8 +1,8 @@
 // Named constants: `constant a, b = 10, c` and the single form of #define. A constant has
 // no storage; its value lives in its Symbol.
-#include "codegen/expressions.h"
 #include "codegen/declarations.h"
-#include "driver/compilation.h"
+#include "codegen/expressions.h"
+#include "compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
 #include "symbols/symbols.h"

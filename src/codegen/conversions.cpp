@@ -4,7 +4,7 @@
 #include "codegen/emit.h"
 #include "codegen/expressions.h"
 #include "codegen/instructions.h"
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "codegen/code_buffer.h"
-#include "codegen/expressions.h"
 #include "codegen/declarations.h"
-#include "driver/compilation.h"
+#include "codegen/expressions.h"
+#include "compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
 #include "symbols/symbols.h"

@@ -4,7 +4,7 @@
 #include "codegen/codegen_state.h"
 #include "codegen/fixups.h"
 #include "codegen/instructions.h"
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {

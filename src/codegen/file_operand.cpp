@@ -3,8 +3,8 @@
 #include <string>
 
 #include "codegen/declarations.h"
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "frontend/files.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "codegen/debug_lines.h"
 #include "codegen/instructions.h"
 #include "codegen/jumps.h"
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
-#include "output/debug_lines.h"
 
 namespace kc32 {
 

@@ -2,16 +2,16 @@
 // RET at the end, the frame size patched in once the body's locals and temporaries are
 // known, and the FRAME instruction removed again when the frame is empty.
 #include "codegen/code_buffer.h"
+#include "codegen/debug_lines.h"
 #include "codegen/declarations.h"
-#include "codegen/expressions.h"
 #include "codegen/emit.h"
+#include "codegen/expressions.h"
 #include "codegen/fixups.h"
 #include "codegen/instructions.h"
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
-#include "output/debug_lines.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {

@@ -5,8 +5,8 @@
 #include "codegen/code_buffer.h"
 #include "codegen/fixups.h"
 #include "codegen/instructions.h"
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 
 namespace kc32 {
 

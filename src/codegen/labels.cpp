@@ -2,7 +2,7 @@
 
 #include "codegen/fixups.h"
 #include "codegen/jumps.h"
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "frontend/lexer.h"
 #include "symbols/symbols.h"
 

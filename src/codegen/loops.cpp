@@ -1,6 +1,7 @@
 // The loops: while, repeat ... until, loop ... endloop, do n times, and for. Each keeps
 // the break and continue targets of the innermost loop while its body is compiled.
 #include "codegen/code_buffer.h"
+#include "codegen/debug_lines.h"
 #include "codegen/emit.h"
 #include "codegen/expressions.h"
 #include "codegen/fixups.h"
@@ -8,11 +9,10 @@
 #include "codegen/jumps.h"
 #include "codegen/statement_parts.h"
 #include "codegen/statements.h"
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
-#include "output/debug_lines.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {

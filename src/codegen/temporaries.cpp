@@ -5,7 +5,7 @@
 #include "codegen/code_buffer.h"
 #include "codegen/expressions.h"
 #include "codegen/instructions.h"
-#include "driver/compilation.h"
+#include "compilation.h"
 
 namespace kc32 {
 

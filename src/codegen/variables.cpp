@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "codegen/code_buffer.h"
-#include "codegen/expressions.h"
 #include "codegen/declarations.h"
 #include "codegen/emit.h"
+#include "codegen/expressions.h"
 #include "codegen/instructions.h"
+#include "codegen/preprocessor.h"
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "frontend/lexer.h"
-#include "frontend/preprocessor.h"
 #include "frontend/tokens.h"
 #include "symbols/symbols.h"
 

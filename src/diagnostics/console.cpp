@@ -1,6 +1,6 @@
 #include "diagnostics/console.h"
 
-#include "driver/compilation.h"
+#include "compilation.h"
 
 namespace kc32 {
 

@@ -41,6 +41,7 @@ struct Diagnostics {
     int highest_severity = 0;  // HighestSeverity: 0, 1 or 2; the exit code
     int shown_file = 0;        // ShownFile: file index of the last "File: " line
     int report_level = 2;      // ReportLevel: 1 while burning in, else 2
+    bool closing = false;      // the run is being closed: a fatal report no longer unwinds
     std::array<bool, kWarningSwitches.size()> switch_on{};
 
     Diagnostics() { switch_on.fill(true); }

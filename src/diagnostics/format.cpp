@@ -1,6 +1,6 @@
 #include "diagnostics/format.h"
 
-#include "frontend/numbers.h"
+#include "diagnostics/number_text.h"
 
 namespace kc32 {
 

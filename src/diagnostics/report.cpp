@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
-#include "driver/run.h"
 #include "platform/ascii_case.h"
 
 namespace kc32 {
@@ -89,7 +88,7 @@ void report_at(Compilation& c, std::string_view message, int column, int line, i
         print_line(c, "Too many warnings/errors");
         number = message_entry(Msg::MessageLimit).number;
     }
-    if (number >= 300 && d.report_level == 2 && !c.driver.shutdown_started) shutdown(c);
+    if (number >= 300 && d.report_level == 2 && !d.closing) throw FatalStop{};
     if (number >= 200) ++d.error_count;
     ++d.message_count;
 }

@@ -1,5 +1,5 @@
 // Reporting numbered diagnostics. A diagnostic numbered 300 or more (at report level 2)
-// ends the run from inside the call by way of shutdown().
+// ends the run from inside the call: it throws FatalStop, which only run() catches.
 #pragma once
 
 #include <initializer_list>
@@ -11,6 +11,10 @@
 namespace kc32 {
 
 struct Compilation;
+
+// Thrown by a fatal report and caught only by run(), which then closes the run (shutdown):
+// the one way a run ends early, from wherever it is.
+struct FatalStop {};
 
 // A source position as diagnostics show it: file index, 1-based line and column.
 struct SourcePos {

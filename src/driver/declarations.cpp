@@ -1,11 +1,11 @@
 #include "driver/declarations.h"
 
 #include "codegen/declarations.h"
+#include "codegen/preprocessor.h"
+#include "compilation.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "frontend/lexer.h"
-#include "frontend/preprocessor.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
 

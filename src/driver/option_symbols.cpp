@@ -1,6 +1,6 @@
 #include "driver/option_symbols.h"
 
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "frontend/numbers.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "driver/option_symbols.h"
 #include "platform/os_files.h"
 

@@ -2,18 +2,18 @@
 
 #include <new>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "driver/declarations.h"
+#include "driver/option_symbols.h"
 #include "driver/options.h"
 #include "driver/usage.h"
 #include "frontend/files.h"
+#include "frontend/keywords.h"
 #include "frontend/source.h"
 #include "output/compiled_macro.h"
-#include "driver/option_symbols.h"
 #include "platform/os_files.h"
-#include "symbols/keywords.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
@@ -72,10 +72,10 @@ void remove_outdated_macro(Compilation& c) {
 
 }  // namespace
 
-void close_run(Compilation& c) {
+void shutdown(Compilation& c) {
     DriverState& d = c.driver;
-    if (d.shutdown_started) return;
-    d.shutdown_started = true;
+    if (c.diag.closing) return;
+    c.diag.closing = true;
     close_all_files(c);
     if (!d.macro_opened && d.source_opened && !c.options.burn_in && c.diag.highest_severity == 2 &&
         !c.options.macro_name.empty())
@@ -87,15 +87,10 @@ void close_run(Compilation& c) {
     flush_console(c);
 }
 
-[[noreturn]] void shutdown(Compilation& c) {
-    close_run(c);
-    throw ShutdownSignal{c.diag.highest_severity};
-}
-
 namespace {
 
 // The phases of a run. A run that gets to its end returns here and is closed by the caller;
-// only an early end (a fatal error) unwinds through shutdown().
+// only an early end (a fatal report) unwinds, as FatalStop, to run().
 void run_phases(Compilation& c, const std::vector<std::string>& args) {
     start_up(c);
     switch (parse_options(c, args)) {
@@ -121,14 +116,12 @@ int run(const std::vector<std::string>& args, Io& io) {
     try {
         try {
             run_phases(c, args);
-            close_run(c);
         } catch (const std::bad_alloc&) {
             report_out_of_memory(c);
         }
-    } catch (const ShutdownSignal& s) {
-        flush_console(c);
-        return s.exit_code;
+    } catch (const FatalStop&) {
     }
+    shutdown(c);
     return c.diag.highest_severity;
 }
 

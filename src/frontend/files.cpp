@@ -1,7 +1,7 @@
 #include "frontend/files.h"
 
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "platform/dir_search.h"
 #include "platform/paths.h"
 

@@ -4,11 +4,10 @@
 
 #include "diagnostics/report.h"
 #include "frontend/byte_scan.h"
+#include "frontend/keywords.h"
 #include "frontend/numbers.h"
 #include "frontend/source.h"
 #include "platform/paths.h"
-#include "symbols/keywords.h"
-#include "symbols/symbols.h"
 
 namespace kc32 {
 
@@ -530,10 +529,5 @@ void expect_keyword(Compilation& c, int code) {
     }
 }
 
-Symbol* expect_symbol_of_kind(Compilation& c, std::string_view name, int kind) {
-    Symbol* s = lookup_qualified(c, true);
-    if (s == nullptr || s->kind != kind) report_msg_here(c, Msg::TypeExpected, {name});
-    return s;
-}
 
 }  // namespace kc32

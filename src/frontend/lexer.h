@@ -13,7 +13,6 @@
 namespace kc32 {
 
 struct Compilation;
-struct Symbol;
 
 inline constexpr std::size_t kMaxTokenText = 1024;  // characters of a token's text
 inline constexpr int kIdentifierLimit = 64;          // significant characters of a name
@@ -183,9 +182,5 @@ void report_expected(Compilation& c, std::string_view text);            // "<tex
 // "'<current token text>' keyword expected" when the current token's text is a reserved
 // word, else internal error 347 "Unknown keyword".
 void expect_keyword(Compilation& c, int code);
-// Looks the current token up with member access (record.member); "'<name>' type expected"
-// when there is no Symbol or it is of another kind. Returns the Symbol (or null) without
-// consuming the token.
-Symbol* expect_symbol_of_kind(Compilation& c, std::string_view name, int kind);
 
 }  // namespace kc32

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "frontend/files.h"
 
 namespace kc32 {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "codegen/code_buffer.h"
+#include "compilation.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "frontend/files.h"
 #include "output/editor_contract.h"
 

@@ -1,7 +1,7 @@
 // Built-in commands: the name index over the constant catalogue and the lookup.
 #include "symbols/builtins.h"
 
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "symbols/builtin_table.h"
 #include "symbols/catalogue_index.h"
 

@@ -1,6 +1,6 @@
 // Procedures, menus, key definitions, command maps, help and data sections: global
 // objects that may be declared ahead (forward) and completed later by their definition.
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "frontend/lexer.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"

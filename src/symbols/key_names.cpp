@@ -1,7 +1,8 @@
 #include "symbols/key_names.h"
 
+#include "compilation.h"
+#include "diagnostics/number_text.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/numbers.h"
 #include "frontend/tokens.h"

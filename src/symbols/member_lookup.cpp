@@ -1,5 +1,5 @@
 // Looking up the current token, with access to the members of a register record.
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
 #include "symbols/symbols.h"
@@ -18,6 +18,12 @@ Symbol* follow_member(Compilation& c, Symbol* s) {
     expect_token(c, tok::Dot);
     if (!s->members) return nullptr;
     return find_symbol(c, *s->members, c.lex.current.text);
+}
+
+Symbol* expect_symbol_of_kind(Compilation& c, std::string_view name, int kind) {
+    Symbol* s = lookup_qualified(c, true);
+    if (s == nullptr || s->kind != kind) report_msg_here(c, Msg::TypeExpected, {name});
+    return s;
 }
 
 }  // namespace kc32

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {

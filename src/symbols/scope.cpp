@@ -1,6 +1,6 @@
 // Closing a scope: names declared but never used or never defined are reported in
 // declaration order, each register record's members right after the record.
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
 

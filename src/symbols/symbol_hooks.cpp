@@ -2,7 +2,7 @@
 // part that needs nothing from that stage; see symbol_hooks.h for what belongs here.
 #include "symbols/symbol_hooks.h"
 
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "symbols/builtins.h"
 
 namespace kc32 {

@@ -1,7 +1,7 @@
 // Declaring and finding names in the global, local and member tables.
 #include <algorithm>
 
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "frontend/tokens.h"
 #include "platform/ascii_case.h"
 #include "symbols/symbol_hooks.h"

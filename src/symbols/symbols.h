@@ -156,6 +156,10 @@ Symbol* lookup_symbol(Compilation& c, std::string_view name);
 // Looks up the current token; with `members` a register record is followed by "." and a
 // member name, and the member is returned with the member name as the current token.
 Symbol* lookup_qualified(Compilation& c, bool members);
+// Looks the current token up with member access (record.member); "'<name>' type expected"
+// when there is no Symbol or it is of another kind. Returns the Symbol (or null) without
+// consuming the token.
+Symbol* expect_symbol_of_kind(Compilation& c, std::string_view name, int kind);
 // The second half of lookup_qualified with `members`, for a caller that already holds the
 // symbol lookup_symbol found for the current token: a register record is followed to its
 // member as above; any other symbol, or null, is returned as it is.

@@ -1,7 +1,7 @@
 // Small word-list matchers on the current token, and the colour expression built on them.
 #include <array>
 
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
 #include "symbols/symbols.h"

@@ -10,8 +10,8 @@
 
 #include "codegen/code_buffer.h"
 #include "codegen/codegen_state.h"
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "image_bytes.h"
 
 namespace kc32::testing_support {

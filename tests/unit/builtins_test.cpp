@@ -7,8 +7,8 @@
 #include <vector>
 #include <cctype>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "driver/run.h"
 #include "symbols/builtin_table.h"
 #include "symbols/builtins.h"
@@ -306,14 +306,14 @@ TEST(FindBuiltin, ReservesNamesForDeclarations) {
     c.system_mode = false;
     EXPECT_NE(declare_symbol(c, existed, SourcePos{1, 1, 0}, 0, c.symbols.local, "Move"), nullptr);
     EXPECT_NE(declare_symbol(c, existed, SourcePos{1, 2, 0}, 0, c.symbols.local, "_Right"), nullptr);
-    EXPECT_THROW(declare_symbol(c, existed, SourcePos{1, 3, 0}, 0, c.symbols.local, "right"), ShutdownSignal);
+    EXPECT_THROW(declare_symbol(c, existed, SourcePos{1, 3, 0}, 0, c.symbols.local, "right"), FatalStop);
     flush_console(c);
     EXPECT_NE(captured.find("Reserved keyword 'right'"), std::string::npos) << captured;
 
     Compilation sys(io);
     sys.options.quiet = true;
     sys.system_mode = true;
-    EXPECT_THROW(declare_symbol(sys, existed, SourcePos{1, 1, 0}, 0, sys.symbols.local, "MOVE"), ShutdownSignal);
+    EXPECT_THROW(declare_symbol(sys, existed, SourcePos{1, 1, 0}, 0, sys.symbols.local, "MOVE"), FatalStop);
 }
 
 // The index and lookup on a small catalogue of their own, with letters that begin no name.

@@ -91,7 +91,7 @@ TEST_F(Calls, EmptyArgumentsAndNamedObjects) {
 TEST_F(Calls, WrongKindOfObjectEndsTheRun) {
     read("HookDisplay(,,,x)");
     ExprDesc d;
-    EXPECT_THROW(compile_expression(c, d), ShutdownSignal);
+    EXPECT_THROW(compile_expression(c, d), FatalStop);
     EXPECT_NE(output().find("'Proc' type expected"), std::string::npos);
 }
 
@@ -100,7 +100,7 @@ TEST_F(Calls, WrongKindOfObjectEndsTheRun) {
 TEST_F(Calls, CommandNamingAVariableEndsTheRun) {
     global("G", kKindVariable, kTypeInteger, 0x0010);
     read("G(1)");
-    EXPECT_THROW(compile_command(c), ShutdownSignal);
+    EXPECT_THROW(compile_command(c), FatalStop);
     EXPECT_EQ(output(), "Error   2343  (1,3)      Procedure or Menu 'G' not found\n");
 }
 

@@ -8,8 +8,8 @@
 #include "codegen/emit.h"
 #include "codegen/fixups.h"
 #include "codegen/instructions.h"
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "driver/run.h"
 #include "symbols/symbols.h"
 
@@ -130,7 +130,7 @@ TEST_F(CodeBufferTest, VariableAccessUsesTheShortFormWhereTheAddressFitsAByte) {
         emit_store(c, tc.address, tc.global);
         EXPECT_EQ(bytes(), tc.store) << tc.address << " global " << tc.global;
     }
-    EXPECT_THROW(emit_load(c, 65536, true), ShutdownSignal);
+    EXPECT_THROW(emit_load(c, 65536, true), FatalStop);
     EXPECT_NE(text().find("Macro too long"), std::string::npos);
 }
 
@@ -279,9 +279,9 @@ TEST_F(CodeBufferTest, WritesAreTestedAgainstTheCapacityFirst) {
     for (const auto& tc : cases) {
         out.clear();
         set_position(c, tc.position);
-        EXPECT_THROW(tc.emit(c), ShutdownSignal) << tc.position;
+        EXPECT_THROW(tc.emit(c), FatalStop) << tc.position;
         EXPECT_NE(text().find("2332"), std::string::npos);
-        c.driver.shutdown_started = false;
+        c.diag.closing = false;
     }
 }
 
@@ -289,7 +289,7 @@ TEST_F(CodeBufferTest, CheckedWordRejectsValuesAbove65535ButPassesNegativeOffset
     emit_word_checked(c, 65535);
     emit_word_checked(c, -200);
     EXPECT_EQ(bytes(), (Bytes{0xFF, 0xFF, 0x38, 0xFF}));
-    EXPECT_THROW(emit_word_checked(c, 65536), ShutdownSignal);
+    EXPECT_THROW(emit_word_checked(c, 65536), FatalStop);
     EXPECT_EQ(c.code.position, 4);
     EXPECT_NE(text().find("Macro too long"), std::string::npos);
 }
@@ -302,7 +302,7 @@ TEST_F(CodeBufferTest, RemovingCodeMovesTheLaterBytesDown) {
     remove_code(c, 0, 3);
     EXPECT_EQ(bytes(), (Bytes{LDLITBYTE, 2, RET}));
     EXPECT_EQ(last_opcode(c), -1);
-    EXPECT_THROW(remove_code(c, 2, 2), ShutdownSignal);  // beyond the image
+    EXPECT_THROW(remove_code(c, 2, 2), FatalStop);  // beyond the image
     EXPECT_EQ(bytes(), (Bytes{LDLITBYTE, 2, RET}));
 }
 
@@ -329,7 +329,7 @@ TEST_F(CodeBufferTest, AllocationHalvesTheRequestUntilItSucceeds) {
 TEST_F(CodeBufferTest, AllocationGivesUpWhenTheRequestIsHalvedTo16OrLess) {
     g_requests.clear();
     g_largest_available = 0;
-    EXPECT_THROW(allocate_code_buffer(c, kCodeBufferRequest, limited_allocate), ShutdownSignal);
+    EXPECT_THROW(allocate_code_buffer(c, kCodeBufferRequest, limited_allocate), FatalStop);
     ASSERT_FALSE(g_requests.empty());
     EXPECT_EQ(g_requests.back(), 31u);  // 31 is tried; its half, 15, is not
     EXPECT_NE(text().find("Out of Memory"), std::string::npos);
@@ -343,7 +343,7 @@ TEST_F(CodeBufferTest, ASecondBufferIsInstalledAndTheFirstRestoredIntact) {
     EXPECT_EQ(c.code.capacity, 64);
     emit_literal(c, 300);
     set_position(c, 63);
-    EXPECT_THROW(emit_word(c, 1), ShutdownSignal);  // the small buffer's own limit
+    EXPECT_THROW(emit_word(c, 1), FatalStop);  // the small buffer's own limit
     set_position(c, 3);
 
     CodeBuffer tables = restore_code_buffer(c, std::move(saved));

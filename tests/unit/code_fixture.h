@@ -11,14 +11,14 @@
 #include "codegen/codegen_state.h"
 #include "codegen/expressions.h"
 #include "codegen/fixups.h"
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "driver/run.h"
+#include "frontend/keywords.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
-#include "symbols/keywords.h"
-#include "symbols/symbols.h"
 #include "image_bytes.h"
+#include "symbols/symbols.h"
 #include "temp_dir.h"
 
 namespace kc32::testing_support {

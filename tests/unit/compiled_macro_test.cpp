@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "codegen/code_buffer.h"
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "driver/run.h"
 #include "output/compiled_macro.h"
 #include "output/macro_reader.h"
@@ -142,7 +142,7 @@ TEST_F(CompiledMacroTest, ListMustStayBelow8000Bytes) {
             EXPECT_EQ(publics()[0] | (publics()[1] << 8), 7999);
             EXPECT_EQ(c.publics.count, 100);
         } else {
-            EXPECT_THROW(add_public_entry(c, std::string(62, 'b'), 0, kPublicPlain), ShutdownSignal);
+            EXPECT_THROW(add_public_entry(c, std::string(62, 'b'), 0, kPublicPlain), FatalStop);
             EXPECT_NE(console().find("Too many publics"), std::string::npos);
         }
     }
@@ -150,7 +150,7 @@ TEST_F(CompiledMacroTest, ListMustStayBelow8000Bytes) {
 
 TEST_F(CompiledMacroTest, ManyPublicSymbolsEndTheRunWith315) {
     for (int i = 0; i < 200; ++i) global("procedure_with_a_long_name_" + std::to_string(i), SYM_PUBLIC, i);
-    EXPECT_THROW(build_publics(c), ShutdownSignal);
+    EXPECT_THROW(build_publics(c), FatalStop);
     EXPECT_NE(console().find("315"), std::string::npos);
 }
 
@@ -176,7 +176,7 @@ TEST_F(CompiledMacroTest, AnUncreatableFileIs305AndLeavesNothing) {
     prepare_small_macro();
     dir.write("plain", "x");
     c.options.macro_name = dir.at("plain/m.mac");  // a regular file as directory stops root too
-    EXPECT_THROW(write_compiled_macro(c), ShutdownSignal);
+    EXPECT_THROW(write_compiled_macro(c), FatalStop);
     EXPECT_NE(console().find("305"), std::string::npos);
     EXPECT_EQ(dir.entries(), std::set<std::string>{"plain"});
 }
@@ -184,7 +184,7 @@ TEST_F(CompiledMacroTest, AnUncreatableFileIs305AndLeavesNothing) {
 TEST_F(CompiledMacroTest, ASourceStillOpenIsAnInternalError) {
     prepare_small_macro();
     c.files.source.slot = open_file(c, kOpenRead, dir.write("inc.s", "x"));
-    EXPECT_THROW(write_compiled_macro(c), ShutdownSignal);
+    EXPECT_THROW(write_compiled_macro(c), FatalStop);
     EXPECT_NE(console().find("347"), std::string::npos);
     EXPECT_FALSE(dir.exists("m.mac"));
 }

@@ -12,16 +12,16 @@
 #include "codegen/emit.h"
 #include "codegen/fixups.h"
 #include "codegen/instructions.h"
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "driver/declarations.h"
 #include "driver/run.h"
+#include "frontend/keywords.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
-#include "symbols/keywords.h"
-#include "symbols/symbols.h"
 #include "image_bytes.h"
+#include "symbols/symbols.h"
 #include "temp_dir.h"
 
 namespace kc32 {
@@ -107,7 +107,7 @@ struct DeclarationsTest : ::testing::Test {
         r->open(dir.write(name, source));
         try {
             compile_declarations(r->c);
-        } catch (const ShutdownSignal&) {
+        } catch (const FatalStop&) {
             r->out += "<ended>";
         }
         return r;
@@ -528,7 +528,7 @@ TEST_F(DeclarationsTest, FileOperandForms) {
     EXPECT_FALSE(parse_file_operand(c, false, name));
     EXPECT_TRUE(name.empty());
     EXPECT_EQ(c.lex.current.code, tok::End);
-    EXPECT_THROW(parse_file_operand(c, true, name), ShutdownSignal);
+    EXPECT_THROW(parse_file_operand(c, true, name), FatalStop);
 }
 
 TEST_F(DeclarationsTest, OptionalFileOperandInBracketsWithoutNameIsNoOperand) {
@@ -540,7 +540,7 @@ TEST_F(DeclarationsTest, OptionalFileOperandInBracketsWithoutNameIsNoOperand) {
     EXPECT_EQ(c.lex.current.code, tok::Number);
     next_token(c);
     next_token(c);
-    EXPECT_THROW(parse_file_operand(c, true, name), ShutdownSignal);  // required: 322
+    EXPECT_THROW(parse_file_operand(c, true, name), FatalStop);  // required: 322
 
     // A binary block whose "[" holds no name lists bytes instead; only 227 is reported.
     auto r = run_fresh("binary [ 144\nend\nproc Main()\nend\n");

@@ -186,7 +186,7 @@ TEST_F(ExprFixture, RegisterMemberOperand) {
     EXPECT_NE(output().find("Variable 'ax' possibly used before initialization"), std::string::npos) << captured;
 
     captured.clear();
-    EXPECT_THROW(compile("R.zz"), ShutdownSignal);
+    EXPECT_THROW(compile("R.zz"), FatalStop);
     EXPECT_NE(output().find("Variable 'zz' not found"), std::string::npos) << captured;
 }
 
@@ -207,7 +207,7 @@ TEST_F(ExprFixture, TypeErrorsEndTheRun) {
         open_source(k, dir.write("e.s", source));
         next_token(k);
         ExprDesc d;
-        EXPECT_THROW(compile_expression(k, d), ShutdownSignal);
+        EXPECT_THROW(compile_expression(k, d), FatalStop);
     }
 }
 
@@ -217,7 +217,7 @@ TEST_F(ExprFixture, DeepNestingIsReportedNotOverflowed) {
     source += std::string(100000, ')');
     read(source);
     ExprDesc d;
-    EXPECT_THROW(compile_expression(c, d), ShutdownSignal);
+    EXPECT_THROW(compile_expression(c, d), FatalStop);
     EXPECT_NE(output().find("expression nested too deeply"), std::string::npos);
 }
 
@@ -355,7 +355,7 @@ TEST_F(ExprFixture, IifJumpsAroundItsBranches) {
 TEST_F(ExprFixture, IifBranchesOfDifferentClassesMismatch) {
     read("iif(x > 1, 2, \"a\")");
     ExprDesc d;
-    EXPECT_THROW(compile_expression(c, d), ShutdownSignal);
+    EXPECT_THROW(compile_expression(c, d), FatalStop);
 }
 
 // --- Built-in forms ---

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "driver/run.h"
 #include "frontend/files.h"
 #include "temp_dir.h"
@@ -215,7 +215,7 @@ TEST_F(FileTable, SlotsFollowTheTopIndex) {
 TEST_F(FileTable, MoreThanTenFilesIsTooManyFilesOpen) {
     std::string a = dir.write("a", "");
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(open_file(c, kOpenRead, a), i);
-    EXPECT_THROW(open_file(c, kOpenRead, a), ShutdownSignal);
+    EXPECT_THROW(open_file(c, kOpenRead, a), FatalStop);
     EXPECT_EQ(console(), "Error   2317  (0,0)      Too many files open\n");
 }
 
@@ -261,7 +261,7 @@ TEST_F(FileTable, NumberedErrors) {
         quiet_io.capture = &text;
         Compilation k{quiet_io};
         k.options.quiet = true;
-        EXPECT_THROW(tc.op(k, missing, other), ShutdownSignal) << tc.expected;
+        EXPECT_THROW(tc.op(k, missing, other), FatalStop) << tc.expected;
         flush_console(k);
         EXPECT_EQ(text, tc.expected);
         std::error_code ec;
@@ -273,7 +273,7 @@ TEST_F(FileTable, DiskFull) {
     struct stat st {};
     if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
     int slot = open_file(c, kOpenUpdate, "/dev/full");
-    EXPECT_THROW(write_file(c, 3, "abc", slot), ShutdownSignal);
+    EXPECT_THROW(write_file(c, 3, "abc", slot), FatalStop);
     EXPECT_EQ(console(), "Error   2314  (0,0)      Disk full\n");
 }
 
@@ -303,7 +303,7 @@ TEST_F(FileTable, PathsWithBackslashesAndTrailingDots) {
 
 TEST_F(FileTable, DirectoriesAreNotFiles) {
     dir.mkdir("d");
-    EXPECT_THROW(open_file(c, kOpenRead, dir.at("d")), ShutdownSignal);
+    EXPECT_THROW(open_file(c, kOpenRead, dir.at("d")), FatalStop);
 }
 
 TEST_F(FileTable, NameIsKeptTo255Characters) {

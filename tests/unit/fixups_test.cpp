@@ -4,21 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "body_fixture.h"
 #include "codegen/code_buffer.h"
 #include "codegen/emit.h"
 #include "codegen/fixups.h"
 #include "codegen/instructions.h"
 #include "codegen/jumps.h"
-#include "diagnostics/console.h"
-#include "driver/compilation.h"
-#include "driver/run.h"
 #include "codegen/labels.h"
+#include "compilation.h"
+#include "diagnostics/console.h"
+#include "driver/run.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
-#include "body_fixture.h"
 #include "temp_dir.h"
 
 namespace kc32 {
@@ -282,7 +282,7 @@ TEST_F(FixupsTest, KeysCountDownFromMinus4AndRunOut) {
     EXPECT_EQ(add_fixup(c, c.body_fixups, -1, 0, JMP), -5);
     EXPECT_EQ(new_fixup_key(c, c.global_fixups), -4);  // each table counts for itself
     c.body_fixups.key_counter = INT32_MIN;
-    EXPECT_THROW(new_fixup_key(c, c.body_fixups), ShutdownSignal);
+    EXPECT_THROW(new_fixup_key(c, c.body_fixups), FatalStop);
     EXPECT_NE(text().find("Fixup table overflow"), std::string::npos);
 }
 
@@ -345,7 +345,7 @@ TEST_F(FixupsTest, DropAndResetWorkOnTheRightTable) {
     c.gen.decl_context = kContextTopLevel;
     drop_last_fixup(c);
     EXPECT_TRUE(c.global_fixups.records.empty());
-    EXPECT_THROW(drop_last_fixup(c), ShutdownSignal);
+    EXPECT_THROW(drop_last_fixup(c), FatalStop);
     EXPECT_NE(text().find("Fixup error"), std::string::npos);
 }
 
@@ -387,13 +387,13 @@ TEST_F(FixupsTest, JumpKinds) {
     EXPECT_EQ(invert_jump(JMP), JT);
     int pairs[][2] = {{JMP, JMPS}, {JMPS, JMPS}, {JT, JTS}, {JTS, JTS}, {JF, JFS}, {JFS, JFS}};
     for (auto& p : pairs) EXPECT_EQ(short_jump_kind(c, p[0]), p[1]);
-    EXPECT_THROW(short_jump_kind(c, FIX_REF), ShutdownSignal);
+    EXPECT_THROW(short_jump_kind(c, FIX_REF), FatalStop);
     EXPECT_NE(text().find("Invalid jump"), std::string::npos);
 }
 
 TEST_F(FixupsTest, AJumpFartherThan32767IsRefusedWhenEmitted) {
     set_position(c, 40000);
-    EXPECT_THROW(emit_jump(c, false, 7000, JMP), ShutdownSignal);
+    EXPECT_THROW(emit_jump(c, false, 7000, JMP), FatalStop);
     EXPECT_NE(text().find("Range of loop or goto > 32k"), std::string::npos);
 }
 
@@ -401,7 +401,7 @@ TEST_F(FixupsTest, AJumpFartherThan32767IsRefusedAtResolution) {
     int key = emit_jump(c, false, -1, JMP);
     set_position(c, 33000);
     place_fixups(c.body_fixups, key, c.code.position);
-    EXPECT_THROW(resolve_body_fixups(c), ShutdownSignal);
+    EXPECT_THROW(resolve_body_fixups(c), FatalStop);
     EXPECT_NE(text().find("Range of loop or goto > 32k"), std::string::npos);
 }
 
@@ -554,7 +554,7 @@ TEST_F(LabelsTest, AVariableIsNoLabel) {
     source("v");
     Symbol* v = declare_current(c, 0);
     v->kind = kKindVariable;
-    EXPECT_THROW(compile_goto(c, JMP), ShutdownSignal);
+    EXPECT_THROW(compile_goto(c, JMP), FatalStop);
     EXPECT_NE(text().find("type mismatch error"), std::string::npos);
     EXPECT_EQ(c.code.position, 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "diagnostics/format.h"
+#include "diagnostics/number_text.h"
 #include "frontend/numbers.h"
 
 namespace kc32 {

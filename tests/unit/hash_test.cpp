@@ -1,4 +1,4 @@
-#include "symbols/hash.h"
+#include "frontend/hash.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "symbols/keywords.h"
+#include "frontend/keywords.h"
 
 namespace kc32 {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "symbols/symbols.h"

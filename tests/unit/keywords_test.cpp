@@ -1,4 +1,4 @@
-#include "symbols/keywords.h"
+#include "frontend/keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
-#include "symbols/named_constants.h"
+#include "frontend/named_constants.h"
 
 namespace kc32 {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "driver/run.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
@@ -150,7 +150,7 @@ TEST_F(Lexer, EqualsKeyAfterLessEqual) {
 TEST_F(Lexer, KeyNotClosed) {
     open("<Alt X\nFoo");
     take();
-    EXPECT_THROW(read_key_name(c), ShutdownSignal);
+    EXPECT_THROW(read_key_name(c), FatalStop);
     EXPECT_EQ(console(), "Error   2331  (1,1)      Key not closed\n");
 }
 
@@ -210,7 +210,7 @@ TEST_F(Lexer, UnknownNamedConstantIsError203AndZero) {
 TEST_F(Lexer, InvalidCharacter) {
     open("a @");
     take();
-    EXPECT_THROW(take(), ShutdownSignal);
+    EXPECT_THROW(take(), FatalStop);
     EXPECT_EQ(console(), "Error   2346  (1,3)      Invalid character '@' (0x40)\n");
 }
 
@@ -231,13 +231,13 @@ TEST_F(Lexer, InvalidCharactersAreTokensWhenNotReported) {
 TEST_F(Lexer, UnterminatedString) {
     open("x \"abc\ny");
     take();
-    EXPECT_THROW(take(), ShutdownSignal);
+    EXPECT_THROW(take(), FatalStop);
     EXPECT_EQ(console(), "Error   2330  (1,3)      String not terminated\n");
 }
 
 TEST_F(Lexer, UnterminatedStringAtEndOfFile) {
     open("'abc");
-    EXPECT_THROW(take(), ShutdownSignal);
+    EXPECT_THROW(take(), FatalStop);
     EXPECT_EQ(console(), "Error   2330  (1,1)      String not terminated\n");
 }
 
@@ -256,7 +256,7 @@ TEST_F(Lexer, StringLengthLimit) {
     EXPECT_EQ(a.code, 93);
     EXPECT_EQ(a.text, full);
     EXPECT_EQ(c.lex.current.length, 1024);
-    EXPECT_THROW(take(), ShutdownSignal);
+    EXPECT_THROW(take(), FatalStop);
     EXPECT_EQ(console(), "Error   2330  (1,1028)   String not terminated\n");
 }
 
@@ -272,7 +272,7 @@ TEST_F(Lexer, OverlongStringWhileSkippingIsCutNotEnded) {
 TEST_F(Lexer, EndOfFileInCommentNamesTheOpeningPosition) {
     open("a\n  /* abc\n def");
     take();
-    EXPECT_THROW(take(), ShutdownSignal);
+    EXPECT_THROW(take(), FatalStop);
     EXPECT_EQ(console(), "Error   2326  (3,5)      Unexpected end of file in comment started at (2,4)\n");
 }
 
@@ -286,7 +286,7 @@ TEST_F(Lexer, ReadingPastTheEndIsAnIncludeError) {
     open("x");
     take();
     take();
-    EXPECT_THROW(next_char(c), ShutdownSignal);
+    EXPECT_THROW(next_char(c), FatalStop);
     EXPECT_EQ(console(), "Error   2347  (1,2)      #include error\n");
 }
 
@@ -392,7 +392,7 @@ TEST_F(Lexer, ExpectOperations) {
         open_source(k, dir.write("e.s", tc.source));
         next_token(k);
         out.clear();
-        EXPECT_THROW(tc.op(k), ShutdownSignal) << tc.message;
+        EXPECT_THROW(tc.op(k), FatalStop) << tc.message;
         flush_console(k);
         std::string number = std::string(tc.message) == "Unknown keyword" ? "2347" : "2336";
         EXPECT_EQ(out, "Error   " + number + "  (1,1)      " + tc.message + "\n");
@@ -439,14 +439,14 @@ TEST_F(Lexer, ExpectSymbolOfKind) {
     next_token(c);
     Symbol* count = declare_current(c, kDeclareGlobal);
     count->kind = kKindVariable;
-    EXPECT_THROW(expect_symbol_of_kind(c, "Menu", kKindMenu), ShutdownSignal);
+    EXPECT_THROW(expect_symbol_of_kind(c, "Menu", kKindMenu), FatalStop);
     EXPECT_EQ(console(), "Error   2336  (1,7)      'Menu' type expected\n");
 }
 
 TEST_F(Lexer, ExpectSymbolOfKindWithoutSymbol) {
     open("Missing");
     next_token(c);
-    EXPECT_THROW(expect_symbol_of_kind(c, "KeyDef", kKindKeyDef), ShutdownSignal);
+    EXPECT_THROW(expect_symbol_of_kind(c, "KeyDef", kKindKeyDef), FatalStop);
     EXPECT_EQ(console(), "Error   2336  (1,1)      'KeyDef' type expected\n");
 }
 
@@ -473,7 +473,7 @@ std::string lex_everything(TempDir& dir, Io& io, std::string& out, std::string_v
                     std::to_string(t.line) + ":" + std::to_string(t.column) + " ";
             if (code == tok::EndOfFile) break;
         }
-    } catch (const ShutdownSignal&) {
+    } catch (const FatalStop&) {
         list += "fatal";
     }
     flush_console(k);

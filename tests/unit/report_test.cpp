@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
 #include "driver/run.h"
 
 namespace kc32 {
@@ -46,7 +46,7 @@ TEST_F(Reporter, LabelAndPositionFields) {
 }
 
 TEST_F(Reporter, FatalErrorEndsTheRunAndSeverityIsRaised) {
-    EXPECT_THROW(report_at(c, "Error opening file 'x'", 0, 0, 0, 305), ShutdownSignal);
+    EXPECT_THROW(report_at(c, "Error opening file 'x'", 0, 0, 0, 305), FatalStop);
     EXPECT_EQ(text(), "Error   2305  (0,0)      Error opening file 'x'\n");
     EXPECT_EQ(c.diag.highest_severity, 2);
 }
@@ -103,7 +103,7 @@ TEST_F(Reporter, UnknownWarningSwitchNameIsError229) {
 }
 
 TEST_F(Reporter, NumberWithoutSwitchIsAnInternalError) {
-    EXPECT_THROW(report_at(c, "x", 1, 1, 0, 8), ShutdownSignal);
+    EXPECT_THROW(report_at(c, "x", 1, 1, 0, 8), FatalStop);
     EXPECT_EQ(text(), "Error   2347  (0,0)      Warning index out of range\n");
 }
 
@@ -111,7 +111,7 @@ TEST_F(Reporter, MessageLimitEndsTheRun) {
     for (int i = 0; i < 256; ++i) report_at(c, "w", 1, 1, 0, 105);
     out.clear();
     c.console.pending.clear();
-    EXPECT_THROW(report_at(c, "w", 1, 1, 0, 105), ShutdownSignal);
+    EXPECT_THROW(report_at(c, "w", 1, 1, 0, 105), FatalStop);
     EXPECT_EQ(text(), "Warning 1105  (1,1)      w\nToo many warnings/errors\n");
     EXPECT_EQ(c.diag.highest_severity, 1);
 }
@@ -132,7 +132,7 @@ TEST(InvalidCharacter, ShowsPrintableAsciiAndOtherwiseAQuestionMark) {
         c.files.opened_names = {"main.s"};
         c.lex.current.line = 2;
         c.lex.current.column = 7;
-        EXPECT_THROW(report_invalid_character(c, ch), ShutdownSignal);
+        EXPECT_THROW(report_invalid_character(c, ch), FatalStop);
         flush_console(c);
         EXPECT_EQ(out, std::string("Error   2346  (2,7)      Invalid character ") + shown + "\n");
     }

@@ -1,4 +1,4 @@
-#include "symbols/set_constants.h"
+#include "codegen/set_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include "codegen/declarations.h"
 #include "codegen/expressions.h"
 #include "codegen/instructions.h"
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
+#include "frontend/keywords.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
-#include "symbols/keywords.h"
-#include "symbols/symbols.h"
 #include "image_bytes.h"
+#include "symbols/symbols.h"
 #include "temp_dir.h"
 
 namespace kc32 {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "driver/run.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
@@ -135,7 +135,7 @@ TEST_F(Source, NineNestedIncludesAreAcceptedATenthIsTooManyFilesOpen) {
         EXPECT_EQ(open_source(c, dir.write(name, "i")), i + 1);
     }
     EXPECT_EQ(c.files.top, 10);
-    EXPECT_THROW(open_source(c, dir.write("inc10.s", "i")), ShutdownSignal);
+    EXPECT_THROW(open_source(c, dir.write("inc10.s", "i")), FatalStop);
     EXPECT_EQ(console(), "Error   2317  (0,0)      Too many files open\n");
 }
 
@@ -144,7 +144,7 @@ TEST_F(Source, OpenFailureIsReportedAtTheGivenPosition) {
     next_token(c);
     SourcePos at{c.lex.current.column, c.lex.current.line, c.lex.current.file};
     std::string missing = dir.at("missing.s");
-    EXPECT_THROW(open_source(c, missing, at), ShutdownSignal);
+    EXPECT_THROW(open_source(c, missing, at), FatalStop);
     EXPECT_EQ(console(), "Error   2305  (2,3)      Error opening file '" + missing + "'\n");
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "driver/option_symbols.h"
 #include "driver/run.h"
 #include "frontend/tokens.h"
@@ -130,7 +130,7 @@ TEST_F(SymbolTableTest, NewSymbolTakesPositionGlobalFlagAndDebuggerSource) {
 
 TEST_F(SymbolTableTest, DuplicateDifferingOnlyInCaseIsFatal327) {
     declare(c.symbols.global, "Count", SourcePos{1, 1, 0});
-    EXPECT_THROW(declare(c.symbols.global, "COUNT", SourcePos{7, 3, 0}), ShutdownSignal);
+    EXPECT_THROW(declare(c.symbols.global, "COUNT", SourcePos{7, 3, 0}), FatalStop);
     EXPECT_EQ(output(), "Error   2327  (3,7)      duplicate identifier 'COUNT'\n");
 }
 
@@ -223,7 +223,7 @@ TEST_F(SymbolTableTest, CurrentTokenIsDeclaredInTheTableItsFlagsChoose) {
 
 TEST_F(SymbolTableTest, DeclaringAReservedWordIsFatal342) {
     set_token(tok::Proc, "proc", 2, 11);
-    EXPECT_THROW(declare_current(c, 0), ShutdownSignal);
+    EXPECT_THROW(declare_current(c, 0), FatalStop);
     EXPECT_EQ(output(), "Error   2342  (2,11)     Reserved keyword 'proc'\n");
     EXPECT_TRUE(c.symbols.local.empty());
 }
@@ -386,7 +386,7 @@ TEST_F(SymbolTableTest, CommandLineDefineWithTrailingGarbageIs205AndKeepsThePref
 }
 
 TEST_F(SymbolTableTest, CommandLineDefineOfABuiltinNameIsFatal342WithoutPosition) {
-    EXPECT_THROW(define_option_symbol(c, "right=3"), ShutdownSignal);
+    EXPECT_THROW(define_option_symbol(c, "right=3"), FatalStop);
     EXPECT_EQ(output(), "Error   2342  (0,0)      Reserved keyword 'right'\n");
 }
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
+#include "compilation.h"
 #include "diagnostics/console.h"
-#include "driver/compilation.h"
 #include "driver/run.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
@@ -97,7 +97,7 @@ TEST_F(SymbolTokens, UnknownMemberIsNull) {
 TEST_F(SymbolTokens, RecordWithoutItsDotIsFatal336) {
     record("Regs");
     read("Regs ax");
-    EXPECT_THROW(lookup_qualified(c, true), ShutdownSignal);
+    EXPECT_THROW(lookup_qualified(c, true), FatalStop);
     EXPECT_EQ(output(), "Error   2336  (1,6)      '.' expected\n");
 }
 
@@ -143,7 +143,7 @@ TEST_F(SymbolTokens, ForwardThenDefinitionPassesAndASecondDefinitionIs327) {
     EXPECT_EQ(output(), "");
 
     s->flags |= SYM_PLACED | SYM_DEFINED;  // as the procedure compiler leaves it
-    EXPECT_THROW(declare_global_object(c, kTypeString, kKindProcedure), ShutdownSignal);
+    EXPECT_THROW(declare_global_object(c, kTypeString, kKindProcedure), FatalStop);
     EXPECT_EQ(output(), "Error   2327  (1,13)     duplicate identifier 'LATER'\n");
 }
 
@@ -164,7 +164,7 @@ TEST_F(SymbolTokens, NewObjectTakesKindTypeAndPublicFlag) {
 
 TEST_F(SymbolTokens, ReservedWordAsObjectNameIsFatal342) {
     read("  menu");
-    EXPECT_THROW(declare_global_object(c, kTypeNone, kKindProcedure), ShutdownSignal);
+    EXPECT_THROW(declare_global_object(c, kTypeNone, kKindProcedure), FatalStop);
     EXPECT_EQ(output(), "Error   2342  (1,3)      Reserved keyword 'menu'\n");
 }
 
@@ -178,7 +178,7 @@ TEST_F(SymbolTokens, WordListsMatchWholeWordsWithoutCase) {
     EXPECT_EQ(c.lex.current.text, "define");
     EXPECT_TRUE(accept_word(c, "DEFINE"));
     EXPECT_EQ(word_index(c, kWords), -1);  // "defin" is no prefix match
-    EXPECT_THROW(expect_word_from(c, kWords), ShutdownSignal);
+    EXPECT_THROW(expect_word_from(c, kWords), FatalStop);
     EXPECT_EQ(output(), "Error   2335  (1,14)     Undefined symbol 'defin' encountered\n");
 }
 
@@ -210,13 +210,13 @@ TEST_F(SymbolTokens, ColourExpressionValues) {
 
 TEST_F(SymbolTokens, OptionalColourWordsOutOfOrderAre335) {
     read("color(intense blink black)");
-    EXPECT_THROW(compile_color(c), ShutdownSignal);
+    EXPECT_THROW(compile_color(c), FatalStop);
     EXPECT_EQ(output(), "Error   2335  (1,15)     Undefined symbol 'blink' encountered\n");
 }
 
 TEST_F(SymbolTokens, ColourWithoutParenthesesIs336) {
     read("color red)");
-    EXPECT_THROW(compile_color(c), ShutdownSignal);
+    EXPECT_THROW(compile_color(c), FatalStop);
     EXPECT_EQ(output(), "Error   2336  (1,7)      '(' expected\n");
 
     Compilation other{io};
@@ -224,7 +224,7 @@ TEST_F(SymbolTokens, ColourWithoutParenthesesIs336) {
     captured.clear();
     open_source(other, dir.write("close.s", "color(red;"));
     next_token(other);
-    EXPECT_THROW(compile_color(other), ShutdownSignal);
+    EXPECT_THROW(compile_color(other), FatalStop);
     flush_console(other);
     EXPECT_EQ(captured, "Error   2336  (1,10)     ')' expected\n");
 }

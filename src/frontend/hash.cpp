@@ -1,4 +1,4 @@
-#include "symbols/hash.h"
+#include "frontend/hash.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "output/debug_lines.h"
+#include "codegen/debug_lines.h"
 
-#include "driver/compilation.h"
+#include "compilation.h"
 
 namespace kc32 {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "frontend/hash.h"
 #include "frontend/tokens.h"
-#include "symbols/hash.h"
 
 namespace kc32 {
 

@@ -5,19 +5,19 @@
 
 #include "codegen/code_buffer.h"
 #include "codegen/codegen_state.h"
+#include "codegen/debug_lines.h"
 #include "codegen/decl_state.h"
 #include "codegen/expr_state.h"
 #include "codegen/fixups.h"
+#include "codegen/preprocessor.h"
 #include "diagnostics/console.h"
 #include "diagnostics/diagnostics.h"
 #include "driver/options.h"
 #include "frontend/files.h"
+#include "frontend/keywords.h"
 #include "frontend/lexer.h"
-#include "frontend/preprocessor.h"
 #include "output/compiled_macro.h"
-#include "output/debug_lines.h"
 #include "platform/io.h"
-#include "symbols/keywords.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
@@ -32,7 +32,6 @@ struct DriverState {
     bool macro_opened = false;      // the compiled macro file was written under its name
     bool code_produced = false;     // a body was begun, a top-level key assignment compiled
                                     // or an instruction emitted: the publics get "++main++"
-    bool shutdown_started = false;
     int exit_code = 0;
 };
 

@@ -1,11 +1,11 @@
-#include "symbols/keywords.h"
+#include "frontend/keywords.h"
 
 #include <array>
 
+#include "compilation.h"
 #include "diagnostics/report.h"
-#include "driver/compilation.h"
+#include "frontend/named_constants.h"
 #include "platform/ascii_case.h"
-#include "symbols/named_constants.h"
 
 namespace kc32 {
 

@@ -1,14 +1,14 @@
-#include "frontend/preprocessor.h"
+#include "codegen/preprocessor.h"
 
 #include <string>
 
-#include "codegen/expressions.h"
 #include "codegen/declarations.h"
-#include "driver/compilation.h"
+#include "codegen/expressions.h"
+#include "compilation.h"
+#include "frontend/keywords.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
-#include "symbols/keywords.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {

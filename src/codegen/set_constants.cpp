@@ -1,4 +1,4 @@
-#include "symbols/set_constants.h"
+#include "codegen/set_constants.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "codegen/emit.h"
 #include "codegen/expressions.h"
 #include "codegen/instructions.h"
-#include "driver/compilation.h"
+#include "compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/numbers.h"
 #include "platform/ascii_case.h"
