@@ -12,6 +12,7 @@
 
 #include "driver/run.h"
 #include "program_generator.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ struct Program {
 const Program& program() {
     static Program p = [] {
         Program q;
-        char templ[] = "/tmp/kc32-compile-bench-XXXXXX";
-        q.dir = ::mkdtemp(templ) ? templ : "/tmp";
-        q.path = q.dir + "/big.s";
+        q.dir = kc32::bench::work_dir();
+        q.path = kc32::bench::work_path("big.s");
         std::string text = kc32::bench::generate_program(kProcedures);
         for (char ch : text) q.lines += ch == '\n';
         FILE* f = std::fopen(q.path.c_str(), "wb");

@@ -3,13 +3,13 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "compilation.h"
 #include "frontend/keywords.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string make_source(std::size_t target_bytes) {
 
 const std::string& source_path() {
     static std::string path = [] {
-        std::string p = "/tmp/kc32-lexer-bench-" + std::to_string(::getpid()) + ".s";
+        std::string p = kc32::bench::work_path("lexer.s");
         std::string text = make_source(10u * 1024 * 1024);
         FILE* f = std::fopen(p.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), f);

@@ -6,7 +6,7 @@ $ Compile with: kc32 textutil.s
  * case selections, string slices, built-in commands and conditional compilation.
  */
 
-#include "textstr.inc"
+#include ["textstr.inc"]
 
 #define TABWIDTH 4
 #ifndef VERBOSE

@@ -1,13 +1,16 @@
 // kcdump: lists a compiled macro file - its header, dollar area, section table, publics and
 // a disassembly of its code image - one item per line. See docs/kcdump.md.
+// Each section of the file has one print function; main calls them in file order.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codegen/disassemble.h"
+#include "codegen/instructions.h"
 #include "output/macro_reader.h"
 
 namespace {
@@ -16,14 +19,22 @@ using kc32::MacroFileView;
 
 constexpr const char* kUsage =
     "usage: kcdump [--start=ADDR] [--hex] FILE\n"
+    "       kcdump --help\n"
     "  --start=ADDR, -s ADDR  disassemble from image address ADDR (decimal, or hexadecimal with 0x)\n"
-    "  --hex                  show the code image as hexadecimal bytes instead of instructions\n";
+    "  --hex                  show the code image as hexadecimal bytes instead of instructions\n"
+    "  --help, -h             show this text\n";
 
 struct Settings {
     std::string file;
     long start = 0;
-    bool hex = false;  // the code image as bytes: for images that hold data
+    bool hex = false;   // the code image as bytes: for images that hold data
+    bool help = false;
 };
+
+// Names of image addresses, in the order they are listed: the header's special procedures,
+// then the procedure entries of the publics list (the main entry only where it is not the
+// header's Main already). Debugger information, when read, adds the names of the rest.
+using Labels = std::map<long, std::vector<std::string>>;
 
 // Decimal, or hexadecimal after "0x"; false for anything else or a value out of range.
 bool parse_address(std::string_view text, long& value) {
@@ -58,6 +69,9 @@ bool parse_arguments(int argc, char** argv, Settings& s) {
         } else if (arg == "--hex") {
             s.hex = true;
             continue;
+        } else if (arg == "--help" || arg == "-h") {
+            s.help = true;
+            return true;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else {
@@ -135,19 +149,31 @@ const char* entry_kind_word(int kind) {
     }
 }
 
+const char* const kSpecialNames[4] = {"Main", "WhenLoaded", "WhenPurged", "MainMenu"};
+
 void print_header(const MacroFileView& v) {
     std::string sig;
     for (std::uint8_t b : v.signature) sig += (sig.empty() ? "" : " ") + hex(b, 2);
     std::printf("signature: %s\n", sig.c_str());
     std::printf("version: 0x%s\n", hex(static_cast<unsigned long>(v.version), 4).c_str());
     std::printf("kind: %d\n", v.kind);
-    const char* special_names[4] = {"Main", "WhenLoaded", "WhenPurged", "MainMenu"};
     for (std::size_t i = 0; i < 4; ++i)
-        std::printf("%s: %s\n", special_names[i], position_text(v.specials[i]).c_str());
+        std::printf("%s: %s\n", kSpecialNames[i], position_text(v.specials[i]).c_str());
     for (std::size_t i = 0; i < 3; ++i)
         std::printf("section %zu: size %d, offset %d\n", i, v.sections[i].size, v.sections[i].offset);
     std::printf("dollar area: %d bytes, text %lu\n", v.dollar_area_size,
                 static_cast<unsigned long>(v.dollar_text_size));
+}
+
+void print_dollar_area(const MacroFileView& v) {
+    std::printf("dollar text: \"%s\"\n", escaped(v.dollar_text).c_str());
+    std::printf("dollar table: %zu bytes\n", v.dollar_table.size());
+    print_hex_dump(v.dollar_table);
+}
+
+void print_tables(const MacroFileView& v) {
+    std::printf("tables: %zu bytes\n", v.tables.size());
+    print_hex_dump(v.tables);
 }
 
 void print_publics(const MacroFileView& v) {
@@ -161,8 +187,29 @@ void print_publics(const MacroFileView& v) {
     }
 }
 
-// Disassembles the code image from `start`; false when `start` lies outside it.
-bool print_code(const MacroFileView& v, long start) {
+Labels collect_labels(const MacroFileView& v) {
+    Labels labels;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (v.specials[i] >= 0 && v.specials[i] <= 0xFFFF) labels[v.specials[i]].push_back(kSpecialNames[i]);
+    for (const kc32::PublicRecord& e : v.entries) {
+        if (e.kind == 1 && e.position == v.specials[0]) continue;
+        labels[e.position].push_back(escaped(bytes_of(e.name)));
+    }
+    return labels;
+}
+
+// The image address a call instruction at `at` reaches, or -1 when it is no call (or is cut
+// off by the end of the image).
+long call_target(std::span<const std::uint8_t> code, std::size_t at) {
+    const int op = code[at];
+    if (op != kc32::CALL && op != kc32::CALLMENU && op != kc32::CALLMENUARG) return -1;
+    if (code.size() - at < 3) return -1;
+    return code[at + 1] | (code[at + 2] << 8);
+}
+
+// Disassembles the code image from `start`, with a "name:" line before each labelled address
+// and the name of a called procedure after its address; false when `start` lies outside it.
+bool print_code(const MacroFileView& v, long start, const Labels& labels) {
     std::printf("code: %zu bytes\n", v.code.size());
     if (start != 0 && static_cast<std::size_t>(start) >= v.code.size()) return false;
     kc32::DisassemblyOptions options;
@@ -170,13 +217,21 @@ bool print_code(const MacroFileView& v, long start) {
     std::string out;
     int at = static_cast<int>(start);
     while (static_cast<std::size_t>(at) < v.code.size()) {
+        if (auto label = labels.find(at); label != labels.end())
+            for (const std::string& name : label->second) std::printf("%s:\n", name.c_str());
         out.clear();
         int n = kc32::disassemble_one(v.code, at, options, out);
         if (n <= 0) break;
+        if (auto target = labels.find(call_target(v.code, static_cast<std::size_t>(at))); target != labels.end())
+            out.insert(out.size() - 1, " " + target->second.front());
         std::fputs(out.c_str(), stdout);
         at += n;
     }
     return true;
+}
+
+void print_debug_information(const MacroFileView& v) {
+    std::printf("debugger information: %zu bytes\n", v.trailing.size());
 }
 
 }  // namespace
@@ -186,6 +241,10 @@ int main(int argc, char** argv) {
     if (!parse_arguments(argc, argv, settings)) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (settings.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     std::vector<std::uint8_t> file;
     std::string error;
@@ -197,23 +256,17 @@ int main(int argc, char** argv) {
     MacroFileView v = kc32::read_macro_file(file);
     std::vector<std::string> problems = v.problems;
     if (v.has_header) print_header(v);
-    if (v.has_dollar_area) {
-        std::printf("dollar text: \"%s\"\n", escaped(v.dollar_text).c_str());
-        std::printf("dollar table: %zu bytes\n", v.dollar_table.size());
-        print_hex_dump(v.dollar_table);
-    }
-    if (v.has_tables) {
-        std::printf("tables: %zu bytes\n", v.tables.size());
-        print_hex_dump(v.tables);
-    }
+    if (v.has_dollar_area) print_dollar_area(v);
+    if (v.has_tables) print_tables(v);
     if (v.has_publics) print_publics(v);
     if (v.has_code) {
         if (settings.hex) {
             std::printf("code: %zu bytes\n", v.code.size());
             print_hex_dump(v.code);
-        } else if (!print_code(v, settings.start))
+        } else if (!print_code(v, settings.start, collect_labels(v))) {
             problems.push_back("start address " + std::to_string(settings.start) + " lies outside the code image");
-        std::printf("debugger information: %zu bytes\n", v.trailing.size());
+        }
+        print_debug_information(v);
     }
     std::fflush(stdout);
     for (const std::string& p : problems) std::fprintf(stderr, "kcdump: %s: %s\n", settings.file.c_str(), p.c_str());

@@ -120,10 +120,10 @@ void report_msg_general(Compilation& c, Msg id, std::initializer_list<FormatArg>
 void report_unexpected_eof(Compilation& c) { report_msg_here(c, Msg::UnexpectedEndOfFile); }
 
 void report_invalid_character(Compilation& c, int ch) {
-    char text = static_cast<char>(ch);
-    // A NUL byte ends a text: it shows as nothing between the quotes.
-    std::string_view as_text = ch == 0 ? std::string_view{} : std::string_view(&text, 1);
-    report_msg_here(c, Msg::InvalidCharacter, {as_text, ch});
+    // Only printable ASCII is shown as itself: a control byte (an escape above all) or a byte of
+    // a multi-byte character must never reach the terminal raw. Its code tells which it was.
+    char text = ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?';
+    report_msg_here(c, Msg::InvalidCharacter, {std::string_view(&text, 1), ch});
 }
 
 void report_eof_in(Compilation& c, SourcePos at, std::string_view what, int line, int column) {

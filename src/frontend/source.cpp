@@ -32,6 +32,20 @@ void add_debug_source(Compilation& c, std::string_view path) {
     f.debug_current = static_cast<int>(f.debug_sources.size());
 }
 
+// A UTF-8 byte-order mark (EF BB BF), which some editors put at the start of every file they
+// save, is not part of the text: the first character is the one after it, in column 1.
+void skip_byte_order_mark(Compilation& c) {
+    SourceState& s = c.files.source;
+    if (s.ch != 0xEF) return;
+    // The mark is whole in the first read unless the file is shorter than three bytes.
+    if (s.count - s.pos < 2 || s.buffer[static_cast<std::size_t>(s.pos)] != 0xBB ||
+        s.buffer[static_cast<std::size_t>(s.pos) + 1] != 0xBF)
+        return;
+    s.pos += 2;
+    s.column = 0;
+    next_char(c);
+}
+
 }  // namespace
 
 int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> at) {
@@ -63,6 +77,7 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
 
     if (!c.options.system_all) c.system_mode = is_system_extension(path);
     next_char(c);
+    skip_byte_order_mark(c);
     return slot;
 }
 

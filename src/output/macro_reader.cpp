@@ -68,15 +68,36 @@ void read_publics(MacroFileView& v) {
                              std::to_string(v.entries.size()) + " entries");
 }
 
+// Why the header read into `v` does not describe a stand-alone compiled macro file, or empty
+// when it does: the signature, the kind, the first dollar line inside its area, and every
+// section starting where the ones before it end.
+std::string header_problem(const MacroFileView& v) {
+    if (!std::equal(v.signature.begin(), v.signature.end(), editor::kAreaSignature.begin()))
+        return "not a compiled macro file: the signature does not match";
+    if (v.kind != 0) return "not a stand-alone compiled macro: kind " + std::to_string(v.kind);
+    if (v.dollar_text_size > static_cast<std::uint32_t>(v.dollar_area_size))
+        return "not a consistent compiled macro file: dollar area: text of " + std::to_string(v.dollar_text_size) +
+               " bytes in an area of " + std::to_string(v.dollar_area_size);
+    std::size_t expected_offset = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!offset_matches(v.sections[i].offset, expected_offset))
+            return "not a consistent compiled macro file: section " + std::to_string(i) + ": offset " +
+                   std::to_string(v.sections[i].offset) + ", " + std::to_string(expected_offset) +
+                   " expected after the sections before it";
+        expected_offset += static_cast<std::size_t>(v.sections[i].size);
+    }
+    return {};
+}
+
 }  // namespace
 
 MacroFileView read_macro_file(std::span<const std::uint8_t> file) {
     MacroFileView v;
     if (file.size() < static_cast<std::size_t>(kMacroHeaderSize)) {
-        v.problems.push_back(truncated("header", kMacroHeaderSize, file.size()));
+        v.problems.push_back("not a compiled macro file: " + std::to_string(file.size()) +
+                             " bytes, shorter than the " + std::to_string(kMacroHeaderSize) + "-byte header");
         return v;
     }
-    v.has_header = true;
     std::copy(file.begin(), file.begin() + 7, v.signature.begin());
     v.version = u16(file, 7);
     v.kind = file[9];
@@ -85,24 +106,15 @@ MacroFileView read_macro_file(std::span<const std::uint8_t> file) {
         v.sections[i] = {u16(file, 26 + 6 * i), static_cast<std::int32_t>(u32(file, 28 + 6 * i))};
     v.dollar_area_size = u16(file, 44);
     v.dollar_text_size = u32(file, 46);
-
-    if (!std::equal(v.signature.begin(), v.signature.end(), editor::kAreaSignature.begin())) {
-        v.problems.push_back("not a compiled macro file: the signature does not match");
+    if (std::string problem = header_problem(v); !problem.empty()) {
+        v.problems.push_back(std::move(problem));
         return v;
     }
-    if (v.kind != 0) {
-        v.problems.push_back("kind " + std::to_string(v.kind) + " is not a stand-alone compiled macro");
-        return v;
-    }
+    v.has_header = true;
 
     // The dollar area.
     std::size_t at = kMacroHeaderSize;
     std::size_t area = static_cast<std::size_t>(v.dollar_area_size);
-    if (v.dollar_text_size > area) {
-        v.problems.push_back("dollar area: text of " + std::to_string(v.dollar_text_size) +
-                             " bytes in an area of " + std::to_string(area));
-        return v;
-    }
     if (file.size() - at < area) {
         v.problems.push_back(truncated("dollar area", area, file.size() - at));
         return v;
@@ -111,15 +123,6 @@ MacroFileView read_macro_file(std::span<const std::uint8_t> file) {
     v.dollar_text = file.subspan(at, v.dollar_text_size);
     v.dollar_table = file.subspan(at + v.dollar_text_size, area - v.dollar_text_size);
     at += area;
-
-    // The section table: each section follows the one before it.
-    std::size_t expected_offset = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (!offset_matches(v.sections[i].offset, expected_offset))
-            v.problems.push_back("section " + std::to_string(i) + ": offset " + std::to_string(v.sections[i].offset) +
-                                 ", " + std::to_string(expected_offset) + " expected after the sections before it");
-        expected_offset += static_cast<std::size_t>(v.sections[i].size);
-    }
 
     const char* names[3] = {"tables section", "publics list", "code image"};
     std::span<const std::uint8_t>* parts[3] = {&v.tables, &v.publics, &v.code};

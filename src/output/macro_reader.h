@@ -27,6 +27,9 @@ struct PublicRecord {
 
 // Each part is present only when the file holds it completely; `problems` says what is
 // wrong, in file order. A file without problems was read completely.
+// The header is checked before anything else: when the file is too short for one, its
+// signature or kind is wrong, or its fields disagree with each other, `has_header` is false,
+// no part is present, and `problems` holds one line saying what the file is not.
 struct MacroFileView {
     bool has_header = false;
     std::array<std::uint8_t, 7> signature{};

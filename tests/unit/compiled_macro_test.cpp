@@ -213,20 +213,24 @@ TEST(MacroReader, EveryTruncationIsAProblem) {
 }
 
 TEST(MacroReader, DamagedFieldsAreDescribed) {
+    // A fault in the header is the one problem of a file that has no parts; later faults are
+    // found after the header has been read.
     struct Case {
         std::size_t at;
         std::uint8_t value;
         const char* problem;
+        bool in_header;
     } cases[] = {
-        {2, 'g', "signature"},
-        {9, 1, "kind 1"},
-        {44, 1, "dollar area: text of 2 bytes"},
-        {34, 0x1B, "section 1: offset 27"},
-        {54, 2, "publics: count field 2"},
-        {56, 0x13, "publics: entry at 4 has size 19"},
-        {69, 9, "publics: entry at 4 has size 20 but a name of 9"},
-        {52, 0x1B, "publics: size field 27"},
-        {26, 0xFF, "truncated tables section"},
+        {2, 'g', "not a compiled macro file: the signature does not match", true},
+        {9, 1, "kind 1", true},
+        {44, 1, "dollar area: text of 2 bytes in an area of 1", true},
+        {34, 0x1B, "section 1: offset 27, 0 expected", true},
+        {26, 0xFF, "section 1: offset 0, 255 expected", true},
+        {54, 2, "publics: count field 2", false},
+        {56, 0x13, "publics: entry at 4 has size 19", false},
+        {69, 9, "publics: entry at 4 has size 20 but a name of 9", false},
+        {52, 0x1B, "publics: size field 27", false},
+        {38, 0x10, "truncated code image", false},
     };
     for (const Case& tc : cases) {
         Bytes file = kSmallMacro;
@@ -235,6 +239,8 @@ TEST(MacroReader, DamagedFieldsAreDescribed) {
         std::string all;
         for (const std::string& p : v.problems) all += p + "\n";
         EXPECT_NE(all.find(tc.problem), std::string::npos) << all;
+        EXPECT_EQ(v.has_header, !tc.in_header) << tc.problem;
+        if (tc.in_header) EXPECT_EQ(v.problems.size(), 1u) << all;
     }
 }
 

@@ -116,11 +116,26 @@ TEST_F(Reporter, MessageLimitEndsTheRun) {
     EXPECT_EQ(c.diag.highest_severity, 1);
 }
 
-TEST_F(Reporter, InvalidCharacterShowsCharacterAndCode) {
-    c.lex.current.line = 2;
-    c.lex.current.column = 7;
-    EXPECT_THROW(report_invalid_character(c, '@'), FatalStop);
-    EXPECT_EQ(text(), "Error   2346  (2,7)      Invalid character '@' (0x40)\n");
+TEST(InvalidCharacter, ShowsPrintableAsciiAndOtherwiseAQuestionMark) {
+    // Only printable ASCII is written as itself: an escape, NUL, DEL or a UTF-8 byte never
+    // reaches the terminal raw.
+    const std::pair<int, const char*> cases[] = {
+        {'@', "'@' (0x40)"}, {'~', "'~' (0x7e)"},   {0x1B, "'?' (0x1b)"}, {0, "'?' (0x0)"},
+        {0x7F, "'?' (0x7f)"}, {0xEF, "'?' (0xef)"},
+    };
+    for (const auto& [ch, shown] : cases) {
+        std::string out;
+        Io io;
+        io.capture = &out;
+        Compilation c{io};
+        c.options.quiet = true;
+        c.files.opened_names = {"main.s"};
+        c.lex.current.line = 2;
+        c.lex.current.column = 7;
+        EXPECT_THROW(report_invalid_character(c, ch), FatalStop);
+        flush_console(c);
+        EXPECT_EQ(out, std::string("Error   2346  (2,7)      Invalid character ") + shown + "\n");
+    }
 }
 
 TEST(Console, BannerBeforeTheFirstOutputUnlessQuiet) {
