@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -110,11 +111,43 @@ TEST_F(FileTable, MarkedOutputAppearsUnderItsNameOnlyWhenKept) {
     EXPECT_EQ(dir.entries().size(), 1u);  // the hidden work file
     keep_file(c, slot);
     EXPECT_TRUE(dir.exists("out.mac"));
-    write(slot, " and more");  // the file stays open under its name
+    EXPECT_FALSE(c.files.table[1].open);  // closed before it took its name
     EXPECT_TRUE(close_file(c, slot));
-    EXPECT_EQ(dir.read("out.mac"), "complete and more");
+    EXPECT_EQ(dir.read("out.mac"), "complete");
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"out.mac"}));
     EXPECT_EQ(console(), "");
+}
+
+// A close that fails (a delayed write error) or a rename that fails leaves the old file as it
+// was and removes the work file.
+TEST_F(FileTable, AFailedKeepLeavesTheOldFileAndNoWorkFile) {
+    struct Case {
+        const char* what;
+        void (*spoil)(const TempDir&, FileSlot&);
+        std::string expected;
+    } cases[] = {
+        {"close", [](const TempDir&, FileSlot& s) { ::close(s.fd); },
+         "Error   2307  (0,0)      Error closing file '" + dir.at("out.mac") + "'\n"},
+        {"rename", [](const TempDir& d, FileSlot&) { d.mkdir("d.mac/inside"); },
+         "Error   2311  (0,0)      Error renaming '"},
+    };
+    for (const Case& tc : cases) {
+        std::string text;
+        Io quiet_io;
+        quiet_io.capture = &text;
+        Compilation k{quiet_io};
+        k.options.quiet = true;
+        std::string target = tc.what == std::string_view("close") ? "out.mac" : "d.mac";
+        dir.write("out.mac", "old");
+        int slot = open_file(k, kOpenWrite, dir.at(target), true);
+        ASSERT_EQ(write_file(k, 3, "new", slot), true);
+        tc.spoil(dir, k.files.table[static_cast<std::size_t>(slot)]);
+        EXPECT_THROW(keep_file(k, slot), ShutdownSignal) << tc.what;
+        flush_console(k);
+        EXPECT_EQ(text.substr(0, tc.expected.size()), tc.expected) << tc.what;
+        EXPECT_EQ(dir.read("out.mac"), "old") << tc.what;
+        for (const std::string& name : dir.entries()) EXPECT_EQ(name.find("kc32tmp"), std::string::npos) << name;
+    }
 }
 
 TEST_F(FileTable, ClosingAMarkedOutputRemovesIt) {
@@ -304,6 +337,16 @@ TEST_F(FileTable, PathsWithBackslashesAndTrailingDots) {
 TEST_F(FileTable, DirectoriesAreNotFiles) {
     dir.mkdir("d");
     EXPECT_THROW(open_file(c, kOpenRead, dir.at("d")), ShutdownSignal);
+    // Nor is a directory a place to write an output to: 305, and no work file beside it.
+    std::string text;
+    Io quiet_io;
+    quiet_io.capture = &text;
+    Compilation k{quiet_io};
+    k.options.quiet = true;
+    EXPECT_THROW(open_file(k, kOpenWrite, dir.at("d"), true), ShutdownSignal);
+    flush_console(k);
+    EXPECT_EQ(text, "Error   2305  (0,0)      Error opening file '" + dir.at("d") + "'\n");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"d"});
 }
 
 TEST_F(FileTable, NameIsKeptTo255Characters) {
