@@ -16,6 +16,9 @@ have clang++-14 || need+=(clang-14)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev googletest)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 have python3 || need+=(python3)
+# lit's per-test time limit needs psutil; the interrupted-run tests hold a write back with strace.
+/usr/bin/python3 -c 'import psutil' >/dev/null 2>&1 || need+=(python3-psutil)
+have strace || need+=(strace)
 have hyperfine || need+=(hyperfine)
 
 if [ ${#need[@]} -gt 0 ]; then
