@@ -36,6 +36,21 @@ struct FileTable : ::testing::Test {
     void write(int slot, std::string_view bytes) { EXPECT_TRUE(write_file(c, bytes.size(), bytes.data(), slot)); }
 };
 
+// A compilation of its own, for a case that ends its run; its console text is kept apart.
+struct OwnRun {
+    std::string text;
+    Io io;
+    Compilation k{io};
+    OwnRun() {
+        io.capture = &text;
+        k.options.quiet = true;
+    }
+    std::string console() {
+        flush_console(k);
+        return text;
+    }
+};
+
 TEST_F(FileTable, CompleteName) {
     dir.write("Mixed.S", "");
     dir.write("plain", "");
@@ -123,28 +138,24 @@ TEST_F(FileTable, MarkedOutputAppearsUnderItsNameOnlyWhenKept) {
 TEST_F(FileTable, AFailedKeepLeavesTheOldFileAndNoWorkFile) {
     struct Case {
         const char* what;
+        const char* target;
         void (*spoil)(const TempDir&, FileSlot&);
         std::string expected;
     } cases[] = {
-        {"close", [](const TempDir&, FileSlot& s) { ::close(s.fd); },
+        {"close", "out.mac", [](const TempDir&, FileSlot& s) { ::close(s.fd); },
          "Error   2307  (0,0)      Error closing file '" + dir.at("out.mac") + "'\n"},
-        {"rename", [](const TempDir& d, FileSlot&) { d.mkdir("d.mac/inside"); },
+        {"rename", "d.mac", [](const TempDir& d, FileSlot&) { d.mkdir("d.mac/inside"); },
          "Error   2311  (0,0)      Error renaming '"},
     };
     for (const Case& tc : cases) {
-        std::string text;
-        Io quiet_io;
-        quiet_io.capture = &text;
-        Compilation k{quiet_io};
-        k.options.quiet = true;
-        std::string target = tc.what == std::string_view("close") ? "out.mac" : "d.mac";
+        OwnRun run;
+        Compilation& k = run.k;
         dir.write("out.mac", "old");
-        int slot = open_file(k, kOpenWrite, dir.at(target), true);
+        int slot = open_file(k, kOpenWrite, dir.at(tc.target), true);
         ASSERT_EQ(write_file(k, 3, "new", slot), true);
         tc.spoil(dir, k.files.table[static_cast<std::size_t>(slot)]);
         EXPECT_THROW(keep_file(k, slot), ShutdownSignal) << tc.what;
-        flush_console(k);
-        EXPECT_EQ(text.substr(0, tc.expected.size()), tc.expected) << tc.what;
+        EXPECT_EQ(run.console().substr(0, tc.expected.size()), tc.expected) << tc.what;
         EXPECT_EQ(dir.read("out.mac"), "old") << tc.what;
         for (const std::string& name : dir.entries()) EXPECT_EQ(name.find("kc32tmp"), std::string::npos) << name;
     }
@@ -289,14 +300,10 @@ TEST_F(FileTable, NumberedErrors) {
          "Error   2308  (0,0)      Error writing file '/dev/null'\n"},
     };
     for (const Case& tc : cases) {
-        std::string text;
-        Io quiet_io;
-        quiet_io.capture = &text;
-        Compilation k{quiet_io};
-        k.options.quiet = true;
+        OwnRun run;
+        Compilation& k = run.k;
         EXPECT_THROW(tc.op(k, missing, other), ShutdownSignal) << tc.expected;
-        flush_console(k);
-        EXPECT_EQ(text, tc.expected);
+        EXPECT_EQ(run.console(), tc.expected);
         std::error_code ec;
         std::filesystem::remove(missing, ec);
     }
@@ -338,14 +345,10 @@ TEST_F(FileTable, DirectoriesAreNotFiles) {
     dir.mkdir("d");
     EXPECT_THROW(open_file(c, kOpenRead, dir.at("d")), ShutdownSignal);
     // Nor is a directory a place to write an output to: 305, and no work file beside it.
-    std::string text;
-    Io quiet_io;
-    quiet_io.capture = &text;
-    Compilation k{quiet_io};
-    k.options.quiet = true;
+    OwnRun run;
+    Compilation& k = run.k;
     EXPECT_THROW(open_file(k, kOpenWrite, dir.at("d"), true), ShutdownSignal);
-    flush_console(k);
-    EXPECT_EQ(text, "Error   2305  (0,0)      Error opening file '" + dir.at("d") + "'\n");
+    EXPECT_EQ(run.console(), "Error   2305  (0,0)      Error opening file '" + dir.at("d") + "'\n");
     EXPECT_EQ(dir.entries(), std::set<std::string>{"d"});
 }
 
