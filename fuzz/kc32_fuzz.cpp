@@ -1,12 +1,27 @@
-// Runs one whole compilation of the input bytes as a source file. Any crash, hang, leak or
-// sanitizer report is a bug; diagnostics and exit codes are the normal outcome.
+// Runs whole compilations of the input bytes as a source file and checks what every run must
+// leave behind. Any crash, hang, leak, sanitizer report or broken invariant is a bug;
+// diagnostics and exit codes 0 to 2 are the normal outcome.
+//
+// The first byte also picks how the input is compiled, so that those paths are fuzzed too:
+// bit 0 compiles it as a system source (".si"), bit 1 adds -v, bit 2 adds -m.
+//
+// Invariants, checked after every run:
+// - exit code 2: no compiled file, and an older one planted before the run is gone;
+// - exit code 0 or 1: a complete compiled file whose header and section sizes agree with its
+//   length;
+// - no work file is left in the folder;
+// - the same input compiled again gives the same exit code, console text and file bytes.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <span>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "driver/run.h"
+#include "output/compiled_macro.h"
+#include "output/macro_reader.h"
 
 namespace {
 
@@ -14,24 +29,114 @@ std::string work_dir() {
     static std::string dir = [] {
         char templ[] = "/tmp/kc32-fuzz-XXXXXX";
         const char* made = ::mkdtemp(templ);
-        return std::string(made ? made : "/tmp");
+        if (!made) std::abort();
+        return std::string(made);
     }();
     return dir;
+}
+
+[[noreturn]] void broken(const char* what, const std::string& detail = {}) {
+    std::fprintf(stderr, "kc32_fuzz: invariant broken: %s %s\n", what, detail.c_str());
+    std::abort();
+}
+
+bool write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// The file's bytes; false when it does not exist.
+bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::uint8_t buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return true;
+}
+
+// Work files are hidden names ending in ".kc32tmp"; none may outlive a run.
+void check_no_work_file(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() > 8 && name.ends_with(".kc32tmp")) {
+            ::closedir(d);
+            broken("work file left:", name);
+        }
+    }
+    ::closedir(d);
+}
+
+void check_complete(const std::vector<std::uint8_t>& file, bool debug_info) {
+    kc32::MacroFileView v = kc32::read_macro_file(file);
+    if (!v.problems.empty()) broken("damaged compiled file:", v.problems.front());
+    std::size_t expected = kc32::kMacroHeaderSize + static_cast<std::size_t>(v.dollar_area_size);
+    for (const kc32::StoredSection& s : v.sections) expected += static_cast<std::size_t>(s.size);
+    // Debugger information, with -v, follows the sections; nothing else may.
+    if (!debug_info && file.size() != expected)
+        broken("compiled file length disagrees with its header:",
+               std::to_string(file.size()) + " bytes, " + std::to_string(expected) + " described");
+    if (file.size() < expected) broken("compiled file shorter than its header says");
+}
+
+struct Outcome {
+    int exit_code = 0;
+    std::string console;
+    bool has_macro = false;
+    std::vector<std::uint8_t> macro;
+};
+
+// One run over the source, with an outdated compiled file planted under the output name.
+Outcome compile(const std::vector<std::string>& args, const std::string& macro, bool debug_info) {
+    static const std::uint8_t kStale[] = {'s', 't', 'a', 'l', 'e'};
+    if (!write_file(macro, kStale)) std::abort();
+    Outcome o;
+    kc32::Io io;
+    io.capture = &o.console;
+    o.exit_code = kc32::run(args, io);
+    o.has_macro = read_file(macro, o.macro);
+
+    if (o.exit_code < 0 || o.exit_code > 2) broken("exit code", std::to_string(o.exit_code));
+    if (o.exit_code == 2 && o.has_macro) broken("a failed run left a compiled file");
+    if (o.exit_code < 2) {
+        if (!o.has_macro) broken("a successful run left no compiled file");
+        check_complete(o.macro, debug_info);
+    }
+    check_no_work_file(work_dir());
+    return o;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string source = work_dir() + "/input.s";
-    FILE* f = std::fopen(source.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const unsigned choice = size ? data[0] : 0;
+    const bool system = choice & 1;
+    const bool debug_info = choice & 2;
+    const bool map = choice & 4;
 
-    std::string out;
-    kc32::Io io;
-    io.capture = &out;
-    std::vector<std::string> args = {"kc32", "-q", source};
-    kc32::run(args, io);
+    const std::string dir = work_dir();
+    const std::string source = dir + (system ? "/input.si" : "/input.s");
+    const std::string macro = dir + "/input.mac";
+    if (!write_file(source, {data, size})) return 0;
+
+    std::vector<std::string> args = {"kc32", "-q"};
+    if (debug_info) args.push_back("-v");
+    if (map) args.push_back("-m");
+    args.push_back(source);
+
+    Outcome first = compile(args, macro, debug_info);
+    Outcome second = compile(args, macro, debug_info);
+    if (first.exit_code != second.exit_code || first.console != second.console || first.macro != second.macro)
+        broken("the same input compiled twice gave different results");
+
+    std::remove(source.c_str());
+    std::remove(macro.c_str());
+    std::remove((dir + "/input.map").c_str());
     return 0;
 }

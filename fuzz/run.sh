@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs the fuzzer for a bounded time from the committed seed corpus. Fails on any finding.
+# Runs the fuzzer for a bounded time from the committed seed corpus and the language's
+# dictionary. Fails on any finding: a crash, a hang, a leak, a sanitizer report or a broken
+# invariant of a run (see kc32_fuzz.cpp).
 set -euo pipefail
 fuzzer=${1:?fuzzer binary}
 seconds=${2:-60}
@@ -13,7 +15,7 @@ for f in "$here"/../tests/e2e/Inputs/*/*.s "$here"/../tests/e2e/Inputs/*.s "$her
   [ -f "$f" ] && cp "$f" "$work/corpus/" || true
 done
 echo "fuzz: ${seconds}s from $(ls "$work/corpus" | wc -l) seeds"
-ASAN_OPTIONS=detect_leaks=1 "$fuzzer" "$work/corpus" \
+ASAN_OPTIONS=detect_leaks=1 "$fuzzer" "$work/corpus" -dict="$here/kc32.dict" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -artifact_prefix="$work/artifacts/" -print_final_stats=1 2>"$work/log" || {
     tail -n 60 "$work/log"

@@ -17,6 +17,9 @@ compgen -G '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' 
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev googletest)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 have python3 || need+=(python3)
+# lit's per-test time limit needs psutil; the interrupted-run tests hold a write back with strace.
+/usr/bin/python3 -c 'import psutil' >/dev/null 2>&1 || need+=(python3-psutil)
+have strace || need+=(strace)
 have hyperfine || need+=(hyperfine)
 have xxd || need+=(xxd)          # end-to-end tests write hand-made files with it
 have dpkg-deb || need+=(dpkg)     # CPack's .deb, and `dpkg -x` in the package check

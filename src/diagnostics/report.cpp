@@ -87,6 +87,9 @@ void report_at(Compilation& c, std::string_view message, int column, int line, i
     if (d.message_count >= kMessageLimit) {
         print_line(c, "Too many warnings/errors");
         number = message_entry(Msg::MessageLimit).number;
+        // The run stops here without writing anything, whatever the diagnostic was: it has
+        // failed, and ends like every failed run (exit code 2, an outdated compiled file removed).
+        d.highest_severity = 2;
     }
     if (number >= 300 && d.report_level == 2 && !d.closing) throw FatalStop{};
     if (number >= 200) ++d.error_count;

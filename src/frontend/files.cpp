@@ -91,12 +91,24 @@ void keep_file(Compilation& c, int slot) {
     if (!check_handle(c, slot)) return;
     FileSlot& s = slot_of(c, slot);
     if (!s.work_name.empty()) {
-        if (!os_rename(s.work_name, s.name)) {
-            // The mark stays, so that closing removes the work file.
-            report_msg_general(c, Msg::ErrorRenamingTo, {s.work_name, s.name});
+        // The file is closed before it takes its name: a write error that only the close
+        // reports must not leave a damaged file under the name. On any failure the work
+        // file goes and the mark stays, so the target keeps what it held.
+        std::string work = std::move(s.work_name);
+        s.work_name.clear();
+        s.open = false;
+        bool closed = os_close(s.fd);
+        s.fd = -1;
+        if (!closed) {
+            os_unlink(work);
+            report_msg_general(c, Msg::ErrorClosingFile, {s.name});
             return;
         }
-        s.work_name.clear();
+        if (!os_rename(work, s.name)) {
+            os_unlink(work);
+            report_msg_general(c, Msg::ErrorRenamingTo, {work, s.name});
+            return;
+        }
     }
     s.delete_on_close = false;
 }

@@ -123,8 +123,9 @@ int create_new_file(Compilation& c, std::string_view path, bool delete_on_close 
 
 // Sets the delete-on-close mark of an open slot (the file is deleted under its name).
 void mark_for_deletion(Compilation& c, int slot);
-// Clears the delete-on-close mark: the file is complete. A file written under a work name
-// replaces its target now (error 311 when that fails).
+// Clears the delete-on-close mark: the file is complete. A file written under a work name is
+// closed and replaces its target now (error 307 when the close fails, 311 when the rename does;
+// either way the work file is removed), so it is kept after its last write.
 void keep_file(Compilation& c, int slot);
 
 // Closes a slot; a marked file is deleted. Closing a slot that is not open does nothing.

@@ -172,8 +172,9 @@ void write_compiled_macro(Compilation& c) {
         return;
     }
 
+    // The name was completed once, after the source was opened. Completing it again would
+    // take a directory of that name for the place to write into.
     Options& o = c.options;
-    complete_name(false, ".mac", o.source_name, o.macro_name);
     int slot = open_file(c, kOpenWrite, o.macro_name, true);
     if (slot < 0) return;
     print_line_after_pending(c, format_message("Writing output to file '%s'", {o.macro_name}));

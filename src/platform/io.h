@@ -22,6 +22,11 @@ void io_write(Io& io, std::string_view text);
 // Reads one line (without its line end) from console input; false at end of input.
 bool io_read_line(Io& io, std::string& line);
 
+// Makes sure descriptors 0, 1 and 2 are open, opening /dev/null on each one that is closed, so
+// that no file the run opens takes the place of a standard stream (console output would land
+// in it). False when a closed one cannot be opened.
+bool ensure_standard_descriptors();
+
 // Fills an Io for the running process: fd 0 and 1, the isatty test, /proc/self/exe.
 Io process_io();
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dir_search.h"
+#include "platform/interrupts.h"
 #include "platform/paths.h"
 
 namespace kc32 {
@@ -50,6 +51,12 @@ int os_open(std::string_view path, OpenMode mode) {
 
 int os_create_beside(std::string_view target, std::string& work_name) {
     std::string native = os_path(target);
+    // A directory cannot be replaced by a file: fail now rather than at the rename.
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        work_name.clear();
+        return -1;
+    }
     std::size_t file = file_part_offset(native);
     std::string dir = native.substr(0, file);
     std::string base = native.substr(file);
@@ -61,11 +68,15 @@ int os_create_beside(std::string_view target, std::string& work_name) {
         std::snprintf(suffix, sizeof suffix, ".%ld-%lx%02d.kc32tmp", static_cast<long>(::getpid()),
                       static_cast<unsigned long>(now.tv_nsec), attempt);
         work_name = dir + "." + base + suffix;
+        InterruptsHeld held;  // an interrupt now finds the file created and recorded, or neither
         int fd;
         do {
             fd = ::open(work_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            track_work_file(work_name);
+            return fd;
+        }
         if (errno != EEXIST) break;
     }
     work_name.clear();
@@ -122,12 +133,18 @@ bool os_close(int fd) {
 bool os_rename(std::string_view from, std::string_view to) {
     std::string src = os_path(from);
     std::string dst = os_path(to);
-    return ::rename(src.c_str(), dst.c_str()) == 0;
+    InterruptsHeld held;
+    if (::rename(src.c_str(), dst.c_str()) != 0) return false;
+    untrack_work_file(src);
+    return true;
 }
 
 bool os_unlink(std::string_view path) {
     std::string native = os_path(path);
-    return ::unlink(native.c_str()) == 0;
+    InterruptsHeld held;
+    bool removed = ::unlink(native.c_str()) == 0;
+    if (removed || errno == ENOENT) untrack_work_file(native);
+    return removed;
 }
 
 bool os_path_exists(std::string_view path) {
@@ -138,7 +155,10 @@ bool os_path_exists(std::string_view path) {
 bool os_remove_if_present(std::string_view path) {
     std::string native = os_path(path);
     if (::unlink(native.c_str()) == 0) return true;
-    return errno == ENOENT || errno == ENOTDIR;
+    if (errno == ENOENT || errno == ENOTDIR) return true;
+    // A directory is no file of that name: there is nothing to delete.
+    struct stat st {};
+    return ::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace kc32

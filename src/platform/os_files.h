@@ -25,7 +25,8 @@ int os_open(std::string_view path, OpenMode mode);
 
 // Creates, exclusively, a new empty file in the directory of `target` under a hidden name of
 // its own, and returns its descriptor (or -1); `work_name` receives the name. The target is
-// then written through this file and, when complete, replaced by it with `os_rename`.
+// then written through this file and, when complete, replaced by it with `os_rename`. A target
+// that is a directory fails at once.
 int os_create_beside(std::string_view target, std::string& work_name);
 
 // Reads up to `count` bytes, fewer only at end of file; -1 on failure.
@@ -48,7 +49,8 @@ bool os_unlink(std::string_view path);
 // Whether anything (file or directory) exists under `path`, taken literally.
 bool os_path_exists(std::string_view path);
 
-// Deletes `path` when it exists. False only when a file is there and could not be deleted.
+// Deletes `path` when it is a file. False only when a file is there and could not be deleted;
+// a directory of that name is left alone.
 bool os_remove_if_present(std::string_view path);
 
 // The path as this platform opens it: separators converted, trailing dots dropped, and

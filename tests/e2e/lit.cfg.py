@@ -14,3 +14,12 @@ config.substitutions.append(("FileCheck", config.filecheck))
 config.substitutions.append(("%not", config.llvm_not))
 config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))
 config.environment["ASAN_OPTIONS"] = "detect_leaks=1"
+
+# Every case has a time limit, so that a hang fails quickly instead of stalling the run.
+# lit needs the Python module psutil for it: scripts/setup.sh installs it for the system's
+# python3, which ctest runs lit with.
+try:
+    import psutil  # noqa: F401
+    lit_config.maxIndividualTestTime = 120
+except ImportError:
+    lit_config.warning("no per-test time limit: this python3 has no psutil")

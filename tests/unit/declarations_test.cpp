@@ -287,6 +287,12 @@ TEST_F(DeclarationsTest, LocalDataIsLimitedTo32767Bytes) {
     auto r = run_fresh("proc P()\n integer a[8191]\n integer b\nend\n", "big.si");
     EXPECT_NE(r->text().find("Error   2347  (4,1)      Local data exceeds 32767 bytes"), std::string::npos)
         << r->text();
+    // Exactly at the limit: 8190 integers and a string of 5 characters (7 bytes) are 32767.
+    auto exact = run_fresh("proc P()\n integer a[8190]\n string s[5]\nend\n", "exact.si");
+    EXPECT_EQ(exact->text().find("Local data"), std::string::npos) << exact->text();
+    auto over = run_fresh("proc P()\n integer a[8190]\n string s[6]\nend\n", "over.si");
+    EXPECT_NE(over->text().find("Error   2347  (3,12)     Local data exceeds 32767 bytes"), std::string::npos)
+        << over->text();
 }
 
 TEST_F(DeclarationsTest, ValueReturningProcedureWithoutReturnIsWarned) {

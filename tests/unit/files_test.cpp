@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -33,6 +34,21 @@ struct FileTable : ::testing::Test {
     }
 
     void write(int slot, std::string_view bytes) { EXPECT_TRUE(write_file(c, bytes.size(), bytes.data(), slot)); }
+};
+
+// A compilation of its own, for a case that ends its run; its console text is kept apart.
+struct OwnRun {
+    std::string text;
+    Io io;
+    Compilation k{io};
+    OwnRun() {
+        io.capture = &text;
+        k.options.quiet = true;
+    }
+    std::string console() {
+        flush_console(k);
+        return text;
+    }
 };
 
 TEST_F(FileTable, CompleteName) {
@@ -110,11 +126,39 @@ TEST_F(FileTable, MarkedOutputAppearsUnderItsNameOnlyWhenKept) {
     EXPECT_EQ(dir.entries().size(), 1u);  // the hidden work file
     keep_file(c, slot);
     EXPECT_TRUE(dir.exists("out.mac"));
-    write(slot, " and more");  // the file stays open under its name
+    EXPECT_FALSE(c.files.table[1].open);  // closed before it took its name
     EXPECT_TRUE(close_file(c, slot));
-    EXPECT_EQ(dir.read("out.mac"), "complete and more");
+    EXPECT_EQ(dir.read("out.mac"), "complete");
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"out.mac"}));
     EXPECT_EQ(console(), "");
+}
+
+// A close that fails (a delayed write error) or a rename that fails leaves the old file as it
+// was and removes the work file.
+TEST_F(FileTable, AFailedKeepLeavesTheOldFileAndNoWorkFile) {
+    struct Case {
+        const char* what;
+        const char* target;
+        void (*spoil)(const TempDir&, FileSlot&);
+        std::string expected;
+    } cases[] = {
+        {"close", "out.mac", [](const TempDir&, FileSlot& s) { ::close(s.fd); },
+         "Error   2307  (0,0)      Error closing file '" + dir.at("out.mac") + "'\n"},
+        {"rename", "d.mac", [](const TempDir& d, FileSlot&) { d.mkdir("d.mac/inside"); },
+         "Error   2311  (0,0)      Error renaming '"},
+    };
+    for (const Case& tc : cases) {
+        OwnRun run;
+        Compilation& k = run.k;
+        dir.write("out.mac", "old");
+        int slot = open_file(k, kOpenWrite, dir.at(tc.target), true);
+        ASSERT_EQ(write_file(k, 3, "new", slot), true);
+        tc.spoil(dir, k.files.table[static_cast<std::size_t>(slot)]);
+        EXPECT_THROW(keep_file(k, slot), FatalStop) << tc.what;
+        EXPECT_EQ(run.console().substr(0, tc.expected.size()), tc.expected) << tc.what;
+        EXPECT_EQ(dir.read("out.mac"), "old") << tc.what;
+        for (const std::string& name : dir.entries()) EXPECT_EQ(name.find("kc32tmp"), std::string::npos) << name;
+    }
 }
 
 TEST_F(FileTable, ClosingAMarkedOutputRemovesIt) {
@@ -256,14 +300,10 @@ TEST_F(FileTable, NumberedErrors) {
          "Error   2308  (0,0)      Error writing file '/dev/null'\n"},
     };
     for (const Case& tc : cases) {
-        std::string text;
-        Io quiet_io;
-        quiet_io.capture = &text;
-        Compilation k{quiet_io};
-        k.options.quiet = true;
+        OwnRun run;
+        Compilation& k = run.k;
         EXPECT_THROW(tc.op(k, missing, other), FatalStop) << tc.expected;
-        flush_console(k);
-        EXPECT_EQ(text, tc.expected);
+        EXPECT_EQ(run.console(), tc.expected);
         std::error_code ec;
         std::filesystem::remove(missing, ec);
     }
@@ -304,6 +344,12 @@ TEST_F(FileTable, PathsWithBackslashesAndTrailingDots) {
 TEST_F(FileTable, DirectoriesAreNotFiles) {
     dir.mkdir("d");
     EXPECT_THROW(open_file(c, kOpenRead, dir.at("d")), FatalStop);
+    // Nor is a directory a place to write an output to: 305, and no work file beside it.
+    OwnRun run;
+    Compilation& k = run.k;
+    EXPECT_THROW(open_file(k, kOpenWrite, dir.at("d"), true), FatalStop);
+    EXPECT_EQ(run.console(), "Error   2305  (0,0)      Error opening file '" + dir.at("d") + "'\n");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"d"});
 }
 
 TEST_F(FileTable, NameIsKeptTo255Characters) {

@@ -397,12 +397,26 @@ TEST_F(FixupsTest, AJumpFartherThan32767IsRefusedWhenEmitted) {
     EXPECT_NE(text().find("Range of loop or goto > 32k"), std::string::npos);
 }
 
-TEST_F(FixupsTest, AJumpFartherThan32767IsRefusedAtResolution) {
-    int key = emit_jump(c, false, -1, JMP);
-    set_position(c, 33000);
-    place_fixups(c.body_fixups, key, c.code.position);
-    EXPECT_THROW(resolve_body_fixups(c), FatalStop);
-    EXPECT_NE(text().find("Range of loop or goto > 32k"), std::string::npos);
+TEST_F(FixupsTest, AForwardJumpOf32767IsResolvedAndAFartherOneRefused) {
+    // Measured from the displacement field at position 1.
+    for (int distance : {32767, 32768}) {  // the second ends the run
+        out.clear();
+        set_position(c, 0);
+        reset_fixup_table(c.body_fixups);
+        int key = emit_jump(c, false, -1, JMP);
+        set_position(c, 1 + distance);
+        place_fixups(c.body_fixups, key, c.code.position);
+        if (distance == 32767) {
+            resolve_body_fixups(c);
+            EXPECT_EQ(text(), "");
+            Bytes code = bytes();
+            ASSERT_GE(code.size(), 3u);
+            EXPECT_EQ(Bytes(code.begin(), code.begin() + 3), (Bytes{JMP, 0xFF, 0x7F}));
+        } else {
+            EXPECT_THROW(resolve_body_fixups(c), FatalStop) << distance;
+            EXPECT_NE(text().find("Range of loop or goto > 32k"), std::string::npos) << distance;
+        }
+    }
 }
 
 TEST_F(FixupsTest, UnplacedOrDisorderedRecordsAreReportedAndNothingIsPatched) {

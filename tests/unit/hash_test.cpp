@@ -117,6 +117,20 @@ TEST(HashTable, FirstInsertDoesNotAdvanceOps) {
     EXPECT_EQ(t.h->size, 32u);  // 18 entries stay below the growth load
 }
 
+TEST(HashTable, GrowsWhenTheDecisionFindsExactlyTheThreshold) {
+    // 32 buckets grow at 32 + 32 / 10 = 35 entries. Inserting 35 names takes the decisions at
+    // 17 and 34 entries; replacing a name's data 17 times more brings the next one at 35.
+    TableOwner t;
+    for (int i = 0; i < 35; ++i) insert_int(t.h, ("k" + std::to_string(i)).c_str(), i);
+    ASSERT_EQ(t.h->count, 35u);
+    for (int i = 0; i < 16; ++i) insert_int(t.h, "k0", i);
+    EXPECT_EQ(t.h->size, 32u);
+    insert_int(t.h, "k0", 0);
+    EXPECT_EQ(t.h->size, 64u);
+    EXPECT_EQ(t.h->count, 35u);
+    expect_consistent(t.h);
+}
+
 TEST(HashTable, ReinsertReplacesDataAndKeyKeepingCount) {
     TableOwner t;
     insert_int(t.h, "alpha", 1);

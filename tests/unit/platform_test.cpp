@@ -75,6 +75,10 @@ TEST(Paths, FatDateAndTime) {
     FatDateTime f = fat_from_tm(t);
     EXPECT_EQ(f.date, (43 << 9) | (12 << 5) | 25);
     EXPECT_EQ(f.time, (13 << 11) | (45 << 5) | 29);
+    // 1980 is the first year of the format: its dates convert as they are.
+    t.tm_year = 1980 - 1900;
+    EXPECT_EQ(fat_from_tm(t).date, (0 << 9) | (12 << 5) | 25);
+    EXPECT_EQ(fat_from_tm(t).time, (13 << 11) | (45 << 5) | 29);
     t.tm_year = 70;
     EXPECT_EQ(fat_from_tm(t).date, (0 << 9) | (1 << 5) | 1);
     EXPECT_EQ(fat_from_tm(t).time, 0);

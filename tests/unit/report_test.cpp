@@ -113,7 +113,8 @@ TEST_F(Reporter, MessageLimitEndsTheRun) {
     c.console.pending.clear();
     EXPECT_THROW(report_at(c, "w", 1, 1, 0, 105), FatalStop);
     EXPECT_EQ(text(), "Warning 1105  (1,1)      w\nToo many warnings/errors\n");
-    EXPECT_EQ(c.diag.highest_severity, 1);
+    // Only warnings were shown, but the run ended without output: it failed.
+    EXPECT_EQ(c.diag.highest_severity, 2);
 }
 
 TEST(InvalidCharacter, ShowsPrintableAsciiAndOtherwiseAQuestionMark) {
