@@ -1,6 +1,5 @@
 #include "ui/key_bindings.h"
 
-#include <algorithm>
 #include <span>
 
 #include "codegen/code_buffer.h"
@@ -33,12 +32,27 @@ std::span<const std::uint8_t> block_bytes(const Compilation& c, std::uint32_t ac
     return image.subspan(at, static_cast<std::size_t>(length));
 }
 
-bool runs_action(const Compilation& c, const KeyBinding& b, std::uint32_t action, int length, bool own_block) {
-    if (b.action == action) return true;
-    if (!own_block || !b.own_block || b.length != length) return false;
-    std::span<const std::uint8_t> mine = block_bytes(c, action, length);
-    std::span<const std::uint8_t> theirs = block_bytes(c, b.action, length);
-    return !mine.empty() && std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end());
+// Records the first binding of each action and of each own block's bytes in `lookup`.
+void index_binding(const Compilation& c, KeyLookup& lookup, const KeyBinding& b, int order, std::string text) {
+    lookup.by_action.try_emplace(b.action, KeyLookup::Found{order, text});
+    if (!b.own_block) return;
+    std::span<const std::uint8_t> bytes = block_bytes(c, b.action, b.length);
+    if (!bytes.empty())
+        lookup.by_block.try_emplace(std::string(bytes.begin(), bytes.end()), KeyLookup::Found{order, std::move(text)});
+}
+
+KeyLookup build_lookup(const Compilation& c, int list) {
+    KeyLookup lookup;
+    int order = 0;
+    for (const KeyBinding& b : c.keys.lists[static_cast<std::size_t>(list)].bindings) {
+        if (b.action == kActionPrefix && b.second_keys >= 0) {
+            for (const KeyBinding& second : c.keys.lists[static_cast<std::size_t>(b.second_keys)].bindings)
+                index_binding(c, lookup, second, order++, key_text(b.key) + ' ' + key_text(second.key) + '\0');
+        } else {
+            index_binding(c, lookup, b, order++, key_text(b.key) + '\0');
+        }
+    }
+    return lookup;
 }
 
 }  // namespace
@@ -50,6 +64,7 @@ int new_key_list(KeyState& k) {
 
 bool bind_keys(KeyState& k, int list, std::uint32_t action, std::array<KeyCode, 2> keys, int length,
                bool own_block) {
+    if (!k.lookups.empty()) k.lookups.clear();
     int binding = 0;
     if (keys[1] == 0) return bind_one(k, list, keys[0], action, length, own_block, binding);
     if (!bind_one(k, list, keys[0], kActionPrefix, 0, false, binding)) return false;
@@ -73,16 +88,18 @@ std::string key_text(KeyCode key) {
 
 std::string bound_key_text(Compilation& c, int list, std::uint32_t action, int length, bool own_block) {
     if (list < 0 || static_cast<std::size_t>(list) >= c.keys.lists.size()) return {};
-    for (const KeyBinding& b : c.keys.lists[static_cast<std::size_t>(list)].bindings) {
-        if (b.action == kActionPrefix && b.second_keys >= 0) {
-            for (const KeyBinding& s : c.keys.lists[static_cast<std::size_t>(b.second_keys)].bindings)
-                if (runs_action(c, s, action, length, own_block))
-                    return key_text(b.key) + ' ' + key_text(s.key) + '\0';
-        } else if (runs_action(c, b, action, length, own_block)) {
-            return key_text(b.key) + '\0';
-        }
+    auto [at, fresh] = c.keys.lookups.try_emplace(list);
+    if (fresh) at->second = build_lookup(c, list);
+    const KeyLookup& lookup = at->second;
+    const KeyLookup::Found* best = nullptr;
+    if (auto f = lookup.by_action.find(action); f != lookup.by_action.end()) best = &f->second;
+    if (own_block) {
+        std::span<const std::uint8_t> bytes = block_bytes(c, action, length);
+        if (auto f = lookup.by_block.find(std::string(bytes.begin(), bytes.end()));
+            !bytes.empty() && f != lookup.by_block.end() && (best == nullptr || f->second.order < best->order))
+            best = &f->second;
     }
-    return {};
+    return best ? best->text : std::string();
 }
 
 }  // namespace kc32

@@ -42,8 +42,20 @@ struct KeyList {
     std::unordered_map<KeyCode, int> index;         // key code to its binding
 };
 
+// What bound_key_text finds in one list, built on its first use: the key text of the first
+// binding of each action code and of each block's bytes, with the binding's place in the order.
+struct KeyLookup {
+    struct Found {
+        int order = 0;
+        std::string text;
+    };
+    std::unordered_map<std::uint32_t, Found> by_action;
+    std::unordered_map<std::string, Found> by_block;
+};
+
 struct KeyState {
     std::vector<KeyList> lists = std::vector<KeyList>(1);  // [kDefaultKeyList] first
+    std::unordered_map<int, KeyLookup> lookups;  // by list; emptied whenever a key is bound
     int current = kDefaultKeyList;  // the list key assignments go into
     std::vector<std::uint8_t> tables;  // the tables section, once the first table is written
     bool tables_overflowed = false;    // the section ran past its limit (reported)
@@ -70,7 +82,7 @@ std::string key_text(KeyCode key);
 // own block has the same length and bytes. A binding under a prefix gives both keys:
 // key_text(first), a blank, key_text(second). The text ends with its zero byte, ready to be
 // written into the image; it is empty when no binding runs the action. Meant for after the
-// whole source is compiled.
+// whole source is compiled; each list is indexed once, so a lookup does not search the list.
 std::string bound_key_text(Compilation& c, int list, std::uint32_t action, int length, bool own_block);
 
 // The key list of a key-definition Symbol (its `value`).

@@ -72,6 +72,14 @@ TEST_F(KeyBindings, BoundKeyTextByActionCodeAndByBlockBytes) {
     EXPECT_EQ(bound_key_text(c, kDefaultKeyList, kActionImage + 3, 3, false), "");
     EXPECT_EQ(bound_key_text(c, kDefaultKeyList, 0x38, 2, false), "");
     EXPECT_EQ(bound_key_text(c, 99, 0x17, 2, false), "");  // no such list
+
+    // A key bound after a lookup is found by the next one.
+    ASSERT_TRUE(bind(0x38, kF2));
+    EXPECT_EQ(bound_key_text(c, kDefaultKeyList, 0x38, 2, false), std::string("F2\0", 3));
+    // The first binding in order wins between an equal action code and equal bytes: the block
+    // at 3 bound to <F3> comes after the sequence under Ctrl K, whose block has the same bytes.
+    ASSERT_TRUE(bind(kActionImage + 3, 0x1072, 0, 3, true));
+    EXPECT_EQ(bound_key_text(c, kDefaultKeyList, kActionImage + 3, 3, true), std::string("\x02K F2\0", 6));
 }
 
 }  // namespace
