@@ -11,6 +11,7 @@
 
 #include "codegen/disassemble.h"
 #include "codegen/instructions.h"
+#include "kcdump_tables.h"
 #include "output/macro_reader.h"
 
 namespace {
@@ -171,9 +172,10 @@ void print_dollar_area(const MacroFileView& v) {
     print_hex_dump(v.dollar_table);
 }
 
-void print_tables(const MacroFileView& v) {
+void print_tables(const MacroFileView& v, std::vector<std::string>& problems) {
     std::printf("tables: %zu bytes\n", v.tables.size());
     print_hex_dump(v.tables);
+    print_key_tables(v.tables, problems);
 }
 
 void print_publics(const MacroFileView& v) {
@@ -257,7 +259,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> problems = v.problems;
     if (v.has_header) print_header(v);
     if (v.has_dollar_area) print_dollar_area(v);
-    if (v.has_tables) print_tables(v);
+    if (v.has_tables) print_tables(v, problems);
     if (v.has_publics) print_publics(v);
     if (v.has_code) {
         if (settings.hex) {
