@@ -19,6 +19,7 @@
 #include "output/compiled_macro.h"
 #include "platform/io.h"
 #include "symbols/symbols.h"
+#include "ui/menu_state.h"
 
 namespace kc32 {
 
@@ -59,6 +60,7 @@ struct Compilation {
     DeclState decl;
     ExprState expr;
     PublicsList publics;
+    MenuState menus;
 };
 
 }  // namespace kc32

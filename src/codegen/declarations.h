@@ -66,6 +66,8 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list);
 // `proc`, `integer proc` or `string proc`.
 Symbol* compile_procedure_heading(Compilation& c);
 void compile_forward(Compilation& c);
+// `forward menu` and `forward menubar`, on the keyword: filled in by the menu compiler.
+void compile_forward_menu(Compilation& c);
 void compile_public(Compilation& c);
 void compile_protected(Compilation& c);
 void compile_dll_block(Compilation& c);
@@ -79,6 +81,8 @@ bool parse_file_operand(Compilation& c, bool required, std::string& name);
 // The entry and exit sequence of every body.
 void begin_procedure(Compilation& c, int param_size);
 void end_procedure(Compilation& c, int return_type, const std::string& name);
+// `end` and the optional name after it on the same line, which must be `name`.
+void expect_end_of_body(Compilation& c, const std::string& name);
 // Adds `size` bytes to the local data of the body; returns the new local size.
 int reserve_local(Compilation& c, int size);
 

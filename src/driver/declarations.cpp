@@ -8,6 +8,7 @@
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
+#include "ui/menus.h"
 
 namespace kc32 {
 
@@ -48,6 +49,10 @@ void compile_declarations(Compilation& c) {
         switch (c.lex.current.code) {
             case tok::Dll:
                 compile_dll_block(c);
+                break;
+            case tok::Menu:
+            case tok::MenuBar:
+                compile_menu(c);
                 break;
             case tok::Proc:
                 compile_procedure(c, kTypeNone);
