@@ -19,6 +19,7 @@
 #include "output/compiled_macro.h"
 #include "platform/io.h"
 #include "symbols/symbols.h"
+#include "ui/key_bindings.h"
 #include "ui/menu_state.h"
 
 namespace kc32 {
@@ -60,6 +61,7 @@ struct Compilation {
     DeclState decl;
     ExprState expr;
     PublicsList publics;
+    KeyState keys;
     MenuState menus;
 };
 

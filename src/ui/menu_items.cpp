@@ -97,9 +97,7 @@ void compile_item_action(Compilation& c, MenuItem& item) {
     ExprDesc d;
     compile_expression(c, d);
     free_expr(d);
-    const MenuAction a = end_action_block(c);
-    item.action = a.code;
-    item.action_length = a.length;
+    item.action = end_action_block(c);
     item.flags |= kItemAction;
 }
 
@@ -156,9 +154,7 @@ void compile_menubar_item_fields(Compilation& c, MenuItem& item, MenuHeader& h) 
     if (s == nullptr || s->kind != kKindMenu) report_msg_here(c, Msg::TypeExpected, {"Menu"});
     begin_menu_block(c);
     compile_command(c);
-    const MenuAction a = end_action_block(c);
-    item.action = a.code;
-    item.action_length = a.length;
+    item.action = end_action_block(c);
     item.flags |= kItemAction;
     if (c.lex.current.code != tok::Comma) return;
     next_token(c);
@@ -177,7 +173,12 @@ bool compile_menu_item(Compilation& c, bool menubar, MenuItem& item, MenuHeader&
     std::string written = text ? short_text(c, d, at) : std::string();
     free_expr(d);
     set_position(c, position);
-    if (!text) return false;
+    if (!text) {
+        // The item list ends here; whatever was read in place of a text is reported, even
+        // when `end` follows it.
+        report_msg_at(c, at, Msg::ConstantStringRequired);
+        return false;
+    }
 
     HotKeyText hk = take_hot_key(written);
     item = MenuItem{};
@@ -194,7 +195,6 @@ bool compile_menu_item(Compilation& c, bool menubar, MenuItem& item, MenuHeader&
     }
     if (!(item.flags & kItemAction) && h.has_command) {
         item.action = h.command;
-        item.action_length = h.command_length;
         item.flags |= kItemAction;
     }
     return true;

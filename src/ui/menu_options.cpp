@@ -87,10 +87,8 @@ void compile_option_keydef(Compilation& c, MenuHeader& h) {
 void compile_option_command(Compilation& c, MenuHeader& h) {
     begin_menu_block(c);
     compile_command(c);
-    const MenuAction a = end_action_block(c);
+    h.command = end_action_block(c);
     h.has_command = true;
-    h.command = a.code;
-    h.command_length = a.length;
 }
 
 void compile_option(Compilation& c, Option option, MenuHeader& h) {

@@ -43,6 +43,13 @@ inline constexpr int kMaxMenuItems = 255;
 // Wider menus get a note: they may not fit on the screen.
 inline constexpr int kScreenWidthLimit = 200;
 
+// What an action does: the action code of its block, once the block is classified.
+struct MenuAction {
+    int code = 0;            // action code
+    int length = 0;          // length of its block
+    bool own_block = false;  // the block stayed in the image and is the action
+};
+
 // What the options say about a menu (or about a help section's window).
 struct MenuHeader {
     int flags = 0;
@@ -54,8 +61,7 @@ struct MenuHeader {
     int y = 0;
     std::string title;
     bool has_command = false;  // "command" gave a default action
-    int command = 0;           // its action code
-    int command_length = 0;    // length of its block, 0 when the block was dropped
+    MenuAction command;
     Symbol* keydef = nullptr;  // the key definition whose keys are shown
 };
 
@@ -68,14 +74,12 @@ struct MenuItem {
     std::string info;
     int enabling_code = 0;   // image position of the enabling block
     int enabling_width = 0;
-    int action = 0;          // action code
-    int action_length = 0;   // length of the action's block, 0 when it was dropped
+    MenuAction action;
 };
 
 // An item whose key names are looked up after the compilation.
 struct KeyNameItem {
-    int action = 0;
-    int action_length = 0;
+    MenuAction action;
     Symbol* keydef = nullptr;  // null: the default key table
     int name_word = 0;         // image position of the item's key-name word
     int width = 0;             // the item's width

@@ -16,7 +16,7 @@
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
 #include "symbols/symbols.h"
-#include "ui/menu_hooks.h"
+#include "ui/ui_hooks.h"
 #include "ui/menu_items.h"
 
 namespace kc32 {
@@ -64,10 +64,10 @@ void write_item(Compilation& c, const MenuItem& item, int width, int width_byte)
         emit_byte(c, item.enabling_width);
     }
     if (!(item.flags & kItemAction)) return;
-    emit_word(c, item.action);
+    emit_word(c, item.action.code);
     if (!(m.header.flags & kMenuShowKeys)) return;
     m.key_items.push_back(
-        KeyNameItem{item.action, item.action_length, m.header.keydef, c.code.position, width, width_byte});
+        KeyNameItem{item.action, m.header.keydef, c.code.position, width, width_byte});
     emit_word(c, -1);
 }
 
