@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/disassemble.h"
+#include "kcdump_menus.h"
 #include "kcdump_tables.h"
 #include "output/macro_reader.h"
 
@@ -16,14 +17,16 @@ namespace {
 using kc32::MacroFileView;
 
 constexpr const char* kUsage =
-    "usage: kcdump [--start=ADDR] [--hex] FILE\n"
+    "usage: kcdump [--start=ADDR] [--hex] [--menu=ADDR]... FILE\n"
     "  --start=ADDR, -s ADDR  disassemble from image address ADDR (decimal, or hexadecimal with 0x)\n"
-    "  --hex                  show the code image as hexadecimal bytes instead of instructions\n";
+    "  --hex                  show the code image as hexadecimal bytes instead of instructions\n"
+    "  --menu=ADDR            decode the menu record at image address ADDR (the main menu's is decoded always)\n";
 
 struct Settings {
     std::string file;
     long start = 0;
     bool hex = false;  // the code image as bytes: for images that hold data
+    std::vector<long> menus;  // image addresses of menu records to decode
 };
 
 // Decimal, or hexadecimal after "0x"; false for anything else or a value out of range.
@@ -56,6 +59,11 @@ bool parse_arguments(int argc, char** argv, Settings& s) {
         } else if (arg == "-s" || arg == "--start") {
             if (++i >= argc) return false;
             address = argv[i];
+        } else if (arg.starts_with("--menu=")) {
+            long menu = 0;
+            if (!parse_address(arg.substr(7), menu)) return false;
+            s.menus.push_back(menu);
+            continue;
         } else if (arg == "--hex") {
             s.hex = true;
             continue;
@@ -216,6 +224,10 @@ int main(int argc, char** argv) {
         } else if (!print_code(v, settings.start))
             problems.push_back("start address " + std::to_string(settings.start) + " lies outside the code image");
         std::printf("debugger information: %zu bytes\n", v.trailing.size());
+        const std::int32_t main_menu = v.specials[3];
+        if (main_menu >= 0 && main_menu <= 0xFFFF) print_menu_record(v.code, main_menu, problems);
+        for (long menu : settings.menus)
+            if (menu != main_menu) print_menu_record(v.code, menu, problems);
     }
     std::fflush(stdout);
     for (const std::string& p : problems) std::fprintf(stderr, "kcdump: %s: %s\n", settings.file.c_str(), p.c_str());
