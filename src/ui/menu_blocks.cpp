@@ -3,6 +3,7 @@
 #include "ui/menu_blocks.h"
 
 #include "codegen/declarations.h"
+#include "codegen/expressions.h"
 #include "compilation.h"
 #include "symbols/symbols.h"
 #include "ui/actions.h"
@@ -16,7 +17,26 @@ int end_menu_block(Compilation& c) {
     return c.decl.entry;
 }
 
+namespace {
+
+// Takes the block just closed at `entry` out of the image again (a constant needs no code).
 void drop_menu_block(Compilation& c, int entry) { discard_block(c, entry, c.code.position - entry); }
+
+}  // namespace
+
+NumericPart compile_numeric_block(Compilation& c) {
+    begin_menu_block(c);
+    ExprDesc d;
+    compile_numeric(c, d);
+    NumericPart part;
+    part.entry = end_menu_block(c);
+    if (d.constant) {
+        drop_menu_block(c, part.entry);
+        part.constant = true;
+        part.value = d.value;
+    }
+    return part;
+}
 
 MenuAction end_action_block(Compilation& c) {
     const int entry = end_menu_block(c);

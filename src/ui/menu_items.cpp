@@ -112,15 +112,11 @@ void compile_item_flags(Compilation& c, MenuItem& item) {
         next_token(c);
         return;
     }
-    begin_menu_block(c);
-    ExprDesc d;
-    compile_numeric(c, d);
-    const int entry = end_menu_block(c);
-    if (d.constant) {
-        drop_menu_block(c, entry);
-        item.flags = static_cast<std::uint32_t>(d.value) | parts;
+    const NumericPart part = compile_numeric_block(c);
+    if (part.constant) {
+        item.flags = static_cast<std::uint32_t>(part.value) | parts;
     } else {
-        item.flags_code = entry;
+        item.flags_code = part.entry;
         item.flags |= kItemFlagsCode;
     }
 }

@@ -58,16 +58,12 @@ void compile_history(Compilation& c, MenuHeader& h) {
         return;
     }
     next_token(c);
-    begin_menu_block(c);
-    ExprDesc d;
-    compile_numeric(c, d);
-    const int entry = end_menu_block(c);
-    if (d.constant) {
-        drop_menu_block(c, entry);
-        h.history = d.value;
+    const NumericPart part = compile_numeric_block(c);
+    if (part.constant) {
+        h.history = part.value;
     } else {
         h.flags |= kMenuHistoryCode;
-        h.history_code = entry;
+        h.history_code = part.entry;
     }
 }
 
