@@ -108,11 +108,8 @@ void compile_menu(Compilation& c) {
     next_token(c);
     const std::string name = c.lex.current.text;
     progress_dot(c);
-    const bool was_public = c.symbols.reading_public;
-    c.symbols.reading_public = was_public || c.options.bound_output;  // bound output lists menus
     Symbol* s = declare_global_object(c, kTypeInteger, kKindMenu);
-    c.symbols.reading_public = was_public;
-    if (c.options.bound_output) s->flags |= SYM_PUBLIC;
+    if (c.options.bound_output) s->flags |= SYM_PUBLIC;  // the bound interface lists menus
     expect_lparen(c);
     expect_rparen(c);
 
