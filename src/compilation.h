@@ -20,6 +20,7 @@
 #include "platform/io.h"
 #include "symbols/symbols.h"
 #include "ui/key_bindings.h"
+#include "ui/menu_state.h"
 
 namespace kc32 {
 
@@ -61,6 +62,7 @@ struct Compilation {
     ExprState expr;
     PublicsList publics;
     KeyState keys;
+    MenuState menus;
 };
 
 }  // namespace kc32

@@ -11,6 +11,7 @@
 
 #include "codegen/disassemble.h"
 #include "codegen/instructions.h"
+#include "kcdump_menus.h"
 #include "kcdump_tables.h"
 #include "output/macro_reader.h"
 
@@ -19,10 +20,11 @@ namespace {
 using kc32::MacroFileView;
 
 constexpr const char* kUsage =
-    "usage: kcdump [--start=ADDR] [--hex] FILE\n"
+    "usage: kcdump [--start=ADDR] [--hex] [--menu=ADDR]... FILE\n"
     "       kcdump --help\n"
     "  --start=ADDR, -s ADDR  disassemble from image address ADDR (decimal, or hexadecimal with 0x)\n"
     "  --hex                  show the code image as hexadecimal bytes instead of instructions\n"
+    "  --menu=ADDR            decode the menu record at image address ADDR (the main menu's is decoded always)\n"
     "  --help, -h             show this text\n";
 
 struct Settings {
@@ -30,6 +32,7 @@ struct Settings {
     long start = 0;
     bool hex = false;   // the code image as bytes: for images that hold data
     bool help = false;
+    std::vector<long> menus;  // image addresses of menu records to decode
 };
 
 // Names of image addresses, in the order they are listed: the header's special procedures,
@@ -67,6 +70,11 @@ bool parse_arguments(int argc, char** argv, Settings& s) {
         } else if (arg == "-s" || arg == "--start") {
             if (++i >= argc) return false;
             address = argv[i];
+        } else if (arg.starts_with("--menu=")) {
+            long menu = 0;
+            if (!parse_address(arg.substr(7), menu)) return false;
+            s.menus.push_back(menu);
+            continue;
         } else if (arg == "--hex") {
             s.hex = true;
             continue;
@@ -269,6 +277,10 @@ int main(int argc, char** argv) {
             problems.push_back("start address " + std::to_string(settings.start) + " lies outside the code image");
         }
         print_debug_information(v);
+        const std::int32_t main_menu = v.specials[3];
+        if (main_menu >= 0 && main_menu <= 0xFFFF) print_menu_record(v.code, main_menu, problems);
+        for (long menu : settings.menus)
+            if (menu != main_menu) print_menu_record(v.code, menu, problems);
     }
     std::fflush(stdout);
     for (const std::string& p : problems) std::fprintf(stderr, "kcdump: %s: %s\n", settings.file.c_str(), p.c_str());

@@ -66,6 +66,8 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list);
 // `proc`, `integer proc` or `string proc`.
 Symbol* compile_procedure_heading(Compilation& c);
 void compile_forward(Compilation& c);
+// `forward menu` and `forward menubar`, on the keyword: filled in by the menu compiler.
+void compile_forward_menu(Compilation& c);
 void compile_public(Compilation& c);
 void compile_protected(Compilation& c);
 void compile_dll_block(Compilation& c);

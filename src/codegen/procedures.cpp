@@ -235,9 +235,11 @@ void compile_forward(Compilation& c) {
             break;
         case tok::Menu:
         case tok::MenuBar:
+            compile_forward_menu(c);
+            break;
         case tok::HelpDef:
         case tok::DataDef:
-            // Forward menus and text sections come with their own compilers.
+            // Forward text sections come with their own compiler.
             report_unexpected_token(c);
             break;
         default:

@@ -10,6 +10,7 @@
 #include "frontend/tokens.h"
 #include "ui/command_maps.h"
 #include "ui/key_definitions.h"
+#include "ui/menus.h"
 
 namespace kc32 {
 
@@ -50,6 +51,10 @@ void compile_declarations(Compilation& c) {
         switch (c.lex.current.code) {
             case tok::Dll:
                 compile_dll_block(c);
+                break;
+            case tok::Menu:
+            case tok::MenuBar:
+                compile_menu(c);
                 break;
             case tok::Proc:
                 compile_procedure(c, kTypeNone);

@@ -16,6 +16,7 @@
 #include "platform/os_files.h"
 #include "symbols/symbols.h"
 #include "ui/key_tables.h"
+#include "ui/menus.h"
 
 namespace kc32 {
 
@@ -63,6 +64,7 @@ void compilation_sequence(Compilation& c) {
     write_key_tables(c);
     close_scope(c, true);
     resolve_global_fixups(c);
+    fill_menu_key_names(c);
     if (!o.bound_output) write_compiled_macro(c);
 }
 

@@ -1,4 +1,4 @@
-// Where the key definitions and command maps hand over to the map file, which is written by
+// Where the key definitions, command maps and menus hand over to the map file, which is written by
 // a later stage. Each function is the single call site's partner; the map file fills in its
 // body in ui_hooks.cpp.
 #pragma once
@@ -19,5 +19,12 @@ void map_key_table(Compilation& c, std::string_view name, int size);
 
 // A command map: its frame size and its length from its first byte to the end of its table.
 void map_command_map(Compilation& c, const Symbol& s, int frame_size, int length);
+
+// A menu: `blocks` bytes of its items' code blocks, then its record of `record` bytes.
+void map_menu(Compilation& c, const Symbol& menu, int blocks, int record);
+
+// Key names of menu items appended to the image after the compilation count towards the
+// map's menu total.
+void map_menu_key_names(Compilation& c, int bytes);
 
 }  // namespace kc32
