@@ -39,29 +39,139 @@ bool less_no_case(const FoundFile& a, const FoundFile& b) {
     return a.name < b.name;  // names equal without regard to case: a fixed order all the same
 }
 
-bool exists(const std::string& native) {
+// The cache of the run in progress, if any.
+DirectoryCache* active_cache = nullptr;
+
+// What is under `native` (links followed; a dangling link is found, as neither kind),
+// asked of the system once per run.
+DirectoryCache::Probe probe(const std::string& native) {
+    if (active_cache != nullptr)
+        for (const DirectoryCache::Probe& p : active_cache->probes)
+            if (p.native == native) return p;
+    DirectoryCache::Probe p{native};
     struct stat st {};
-    return ::lstat(native.c_str(), &st) == 0;
+    if (::stat(native.c_str(), &st) == 0) {
+        p.found = true;
+        p.directory = S_ISDIR(st.st_mode);
+        p.regular = S_ISREG(st.st_mode);
+        p.mtime = static_cast<std::int64_t>(st.st_mtime);
+    } else {
+        p.found = ::lstat(native.c_str(), &st) == 0;
+    }
+    if (active_cache != nullptr) active_cache->probes.push_back(p);
+    return p;
+}
+
+bool exists(const std::string& native) { return probe(native).found; }
+
+// Reads the entries of `dir` (native, "" for the current directory) but "." and "..", each
+// followed by a "/". False when the directory cannot be read.
+bool read_listing(const std::string& dir, std::string& names) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return false;
+    while (dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        names += n;
+        names += '/';
+    }
+    ::closedir(d);
+    return true;
+}
+
+// The entries of `dir`, from the cache when it holds them; null when the directory cannot be
+// read. `scratch` holds them when there is no cache.
+const std::string* listing_of(const std::string& dir, std::string& scratch) {
+    if (active_cache == nullptr) return read_listing(dir, scratch) ? &scratch : nullptr;
+    for (const DirectoryCache::Listing& l : active_cache->listings)
+        if (l.dir == dir) return &l.names;
+    DirectoryCache::Listing l{dir, {}};
+    if (!read_listing(dir, l.names)) return nullptr;  // not kept: it may appear later
+    active_cache->listings.push_back(std::move(l));
+    return &active_cache->listings.back().names;
+}
+
+// Calls `visit` with every entry of a listing.
+template <typename Visit>
+void for_each_entry(std::string_view names, Visit visit) {
+    std::size_t at = 0;
+    while (at < names.size()) {
+        const std::size_t end = names.find('/', at);
+        if (end > at) visit(names.substr(at, end - at));
+        at = end + 1;
+    }
 }
 
 // An entry of `dir` (native, may be empty for the current directory) equal to `name` without
 // regard to case; the smallest such name when there are several.
 bool find_entry_no_case(const std::string& dir, std::string_view name, std::string& found) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return false;
+    std::string scratch;
+    const std::string* names = listing_of(dir, scratch);
+    if (names == nullptr) return false;
     bool any = false;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        if (!equal_no_case(entry, name)) continue;
+    for_each_entry(*names, [&](std::string_view entry) {
+        if (entry.size() != name.size() || !equal_no_case(entry, name)) return;
         if (!any || entry < found) found.assign(entry);
         any = true;
-    }
-    ::closedir(d);
+    });
     return any;
 }
 
+// The cached listing of the directory of `native`, and the entry's name in it.
+DirectoryCache::Listing* cached_listing(std::string_view native, std::string_view& entry) {
+    if (active_cache == nullptr) return nullptr;
+    const std::size_t file = file_part_offset(native);
+    entry = native.substr(file);
+    std::string_view dir = native.substr(0, file);
+    for (DirectoryCache::Listing& l : active_cache->listings)
+        if (l.dir == dir) return &l;
+    return nullptr;
+}
+
+// The place of `entry` (exactly as written) in a listing, or npos.
+std::size_t entry_offset(const std::string& names, std::string_view entry) {
+    std::size_t at = 0;
+    while (at < names.size()) {
+        const std::size_t end = names.find('/', at);
+        if (names.compare(at, end - at, entry) == 0) return at;
+        at = end + 1;
+    }
+    return std::string::npos;
+}
+
 }  // namespace
+
+namespace {
+
+// What was found under `native` no longer holds.
+void forget_probe(std::string_view native) {
+    if (active_cache == nullptr) return;
+    std::erase_if(active_cache->probes, [native](const DirectoryCache::Probe& p) { return p.native == native; });
+}
+
+}  // namespace
+
+DirectoryCacheScope::DirectoryCacheScope(DirectoryCache& cache) : previous_(active_cache) { active_cache = &cache; }
+
+DirectoryCacheScope::~DirectoryCacheScope() { active_cache = previous_; }
+
+void note_file_created(std::string_view native) {
+    forget_probe(native);
+    std::string_view entry;
+    DirectoryCache::Listing* l = cached_listing(native, entry);
+    if (l == nullptr || entry.empty() || entry_offset(l->names, entry) != std::string::npos) return;
+    l->names.append(entry);
+    l->names += '/';
+}
+
+void note_file_removed(std::string_view native) {
+    forget_probe(native);
+    std::string_view entry;
+    DirectoryCache::Listing* l = cached_listing(native, entry);
+    if (l == nullptr || entry.empty()) return;
+    const std::size_t at = entry_offset(l->names, entry);
+    if (at != std::string::npos) l->names.erase(at, entry.size() + 1);
+}
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
     if (match_plain(pattern, name)) return true;
@@ -102,8 +212,7 @@ std::string resolve_case(std::string_view native) {
 bool is_directory(std::string_view path) {
     std::string native = resolve_case(native_path(path));
     if (native.empty()) return false;
-    struct stat st {};
-    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return probe(native).directory;
 }
 
 std::vector<FoundFile> find_files(std::string_view pattern) {
@@ -114,32 +223,34 @@ std::vector<FoundFile> find_files(std::string_view pattern) {
     if (name_pattern.empty()) return result;
     std::string dir = native.substr(0, file);
     if (!dir.empty()) dir = resolve_case(dir);
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return result;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry.empty() || entry[0] == '.') continue;  // hidden, and "." and ".."
-        if (!wildcard_match(name_pattern, entry)) continue;
-        std::string full = dir + std::string(entry);
-        struct stat st {};
-        if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        FatDateTime t = fat_local(st.st_mtime);
+    std::string scratch;
+    const std::string* names = listing_of(dir, scratch);
+    if (names == nullptr) return result;
+    for_each_entry(*names, [&](std::string_view entry) {
+        if (entry[0] == '.') return;  // hidden
+        if (!wildcard_match(name_pattern, entry)) return;
+        const DirectoryCache::Probe p = probe(dir + std::string(entry));
+        if (!p.regular) return;
+        FatDateTime t = fat_local(static_cast<std::time_t>(p.mtime));
         result.push_back(FoundFile{std::string(entry), t.date, t.time});
-    }
-    ::closedir(d);
+    });
     std::sort(result.begin(), result.end(), less_no_case);
     return result;
 }
 
-bool find_first_file(std::string_view pattern, FoundFile& found) {
+bool find_first_file(std::string_view pattern, FoundFile& found, bool with_time) {
     // A plain name that exists as written is that file: no need to read its directory.
     std::string native = native_path(pattern);
     const std::size_t file = file_part_offset(native);
     if (native.find_first_of("*?") == std::string::npos && file < native.size() && native[file] != '.') {
-        struct stat st {};
-        if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            FatDateTime t = fat_local(st.st_mtime);
-            found = FoundFile{native.substr(file), t.date, t.time};
+        const DirectoryCache::Probe p = probe(native);
+        if (p.regular) {
+            found = FoundFile{native.substr(file)};
+            if (with_time) {
+                FatDateTime t = fat_local(static_cast<std::time_t>(p.mtime));
+                found.date = t.date;
+                found.time = t.time;
+            }
             return true;
         }
     }
