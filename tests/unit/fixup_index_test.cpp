@@ -18,8 +18,14 @@
 #include "codegen/jumps.h"
 #include "diagnostics/console.h"
 #include "driver/compilation.h"
+#include "driver/declarations.h"
 #include "driver/run.h"
+#include "frontend/source.h"
+#include "symbols/keywords.h"
+#include "symbols/symbols.h"
+#include "../../bench/shape_generator.h"
 #include "image_bytes.h"
+#include "temp_dir.h"
 
 namespace kc32 {
 namespace {
@@ -415,6 +421,40 @@ TEST(FixupIndexTest, IndexedTablesMatchTheReferenceOnRandomBodies) {
     // on records left out of order by discarded code), and many runs reach the global table.
     EXPECT_GT(bodies, 600);
     EXPECT_GT(resolved, 100);
+}
+
+// Records of both tables looked at while compiling a program of `shape` with `count` units.
+std::int64_t fixup_records_visited(bench::Shape shape, int count) {
+    testing_support::TempDir dir;
+    std::string out;
+    Io io;
+    io.capture = &out;
+    Compilation c{io};
+    c.options.quiet = true;
+    init_predefined(c);
+    init_keywords(c);
+    allocate_code_buffer(c);
+    const std::string path = dir.write("shape.s", bench::generate_shape(shape, count));
+    c.options.source_name = path;
+    open_source(c, path);
+    compile_declarations(c);
+    EXPECT_EQ(c.diag.error_count, 0) << out;
+    return c.body_fixups.visited + c.global_fixups.visited;
+}
+
+TEST(FixupIndexTest, RecordsVisitedGrowInProportionToTheInput) {
+    // Four times the input may cost four times the visits (a little more for the few records
+    // an operation looks at in passing); a walk over all records at every jump, label or
+    // procedure would cost sixteen times as many.
+    for (const bench::ShapeInfo& info : bench::kShapes) {
+        // The includes have no jumps; the calls of procedures already placed need no record.
+        if (info.shape == bench::Shape::Includes || info.shape == bench::Shape::BackwardCalls) continue;
+        const int small = info.largest / 8;
+        const std::int64_t few = fixup_records_visited(info.shape, small);
+        const std::int64_t many = fixup_records_visited(info.shape, small * 4);
+        EXPECT_GT(few, 0) << info.name;
+        EXPECT_LE(many, few * 9 / 2) << info.name << ": " << few << " then " << many;
+    }
 }
 
 }  // namespace
