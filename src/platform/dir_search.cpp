@@ -64,16 +64,22 @@ DirectoryCache::Probe probe(const std::string& native) {
 
 bool exists(const std::string& native) { return probe(native).found; }
 
-// Reads the entries of `dir` (native, "" for the current directory) but "." and "..", each
-// followed by a "/". False when the directory cannot be read.
-bool read_listing(const std::string& dir, std::string& names) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+using Listing = DirectoryCache::Listing;
+
+void add_entry(Listing& l, std::string_view name) {
+    l.entries.push_back({static_cast<std::uint32_t>(l.text.size()), static_cast<std::uint32_t>(name.size())});
+    l.text.append(name);
+}
+
+// Reads the entries of `dir` (native, "" for the current directory) but "." and "..".
+// False when the directory cannot be read.
+bool read_listing(Listing& l) {
+    DIR* d = ::opendir(l.dir.empty() ? "." : l.dir.c_str());
     if (d == nullptr) return false;
     while (dirent* e = ::readdir(d)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        names += n;
-        names += '/';
+        add_entry(l, n);
     }
     ::closedir(d);
     return true;
@@ -81,36 +87,48 @@ bool read_listing(const std::string& dir, std::string& names) {
 
 // The entries of `dir`, from the cache when it holds them; null when the directory cannot be
 // read. `scratch` holds them when there is no cache.
-const std::string* listing_of(const std::string& dir, std::string& scratch) {
-    if (active_cache == nullptr) return read_listing(dir, scratch) ? &scratch : nullptr;
-    for (const DirectoryCache::Listing& l : active_cache->listings)
-        if (l.dir == dir) return &l.names;
-    DirectoryCache::Listing l{dir, {}};
-    if (!read_listing(dir, l.names)) return nullptr;  // not kept: it may appear later
+const Listing* listing_of(const std::string& dir, Listing& scratch) {
+    if (active_cache == nullptr) {
+        scratch.dir = dir;
+        return read_listing(scratch) ? &scratch : nullptr;
+    }
+    for (const Listing& l : active_cache->listings)
+        if (l.dir == dir) return &l;
+    Listing l{dir, {}, {}};
+    if (!read_listing(l)) return nullptr;  // not kept: it may appear later
     active_cache->listings.push_back(std::move(l));
-    return &active_cache->listings.back().names;
+    return &active_cache->listings.back();
 }
 
-// Calls `visit` with every entry of a listing.
+std::string_view entry_name(const Listing& l, const Listing::Entry& e) {
+    return std::string_view(l.text).substr(e.at, e.size);
+}
+
+// Calls `visit` with the name of every entry of a listing.
 template <typename Visit>
-void for_each_entry(std::string_view names, Visit visit) {
-    std::size_t at = 0;
-    while (at < names.size()) {
-        const std::size_t end = names.find('/', at);
-        if (end > at) visit(names.substr(at, end - at));
-        at = end + 1;
+void for_each_entry(const Listing& l, Visit visit) {
+    for (const Listing::Entry& e : l.entries)
+        if (e.size != 0) visit(entry_name(l, e));
+}
+
+// Calls `visit` with every entry of a listing equal to `name` without regard to case.
+template <typename Visit>
+void for_each_entry_no_case(const Listing& l, std::string_view name, Visit visit) {
+    for (const Listing::Entry& e : l.entries) {
+        if (e.size != name.size()) continue;
+        std::string_view entry = entry_name(l, e);
+        if (equal_no_case(entry, name)) visit(entry);
     }
 }
 
 // An entry of `dir` (native, may be empty for the current directory) equal to `name` without
 // regard to case; the smallest such name when there are several.
 bool find_entry_no_case(const std::string& dir, std::string_view name, std::string& found) {
-    std::string scratch;
-    const std::string* names = listing_of(dir, scratch);
-    if (names == nullptr) return false;
+    Listing scratch;
+    const Listing* l = listing_of(dir, scratch);
+    if (l == nullptr) return false;
     bool any = false;
-    for_each_entry(*names, [&](std::string_view entry) {
-        if (entry.size() != name.size() || !equal_no_case(entry, name)) return;
+    for_each_entry_no_case(*l, name, [&](std::string_view entry) {
         if (!any || entry < found) found.assign(entry);
         any = true;
     });
@@ -118,25 +136,21 @@ bool find_entry_no_case(const std::string& dir, std::string_view name, std::stri
 }
 
 // The cached listing of the directory of `native`, and the entry's name in it.
-DirectoryCache::Listing* cached_listing(std::string_view native, std::string_view& entry) {
+Listing* cached_listing(std::string_view native, std::string_view& entry) {
     if (active_cache == nullptr) return nullptr;
     const std::size_t file = file_part_offset(native);
     entry = native.substr(file);
     std::string_view dir = native.substr(0, file);
-    for (DirectoryCache::Listing& l : active_cache->listings)
+    for (Listing& l : active_cache->listings)
         if (l.dir == dir) return &l;
     return nullptr;
 }
 
-// The place of `entry` (exactly as written) in a listing, or npos.
-std::size_t entry_offset(const std::string& names, std::string_view entry) {
-    std::size_t at = 0;
-    while (at < names.size()) {
-        const std::size_t end = names.find('/', at);
-        if (names.compare(at, end - at, entry) == 0) return at;
-        at = end + 1;
-    }
-    return std::string::npos;
+// The entry named exactly `name`, or null.
+Listing::Entry* find_entry(Listing& l, std::string_view name) {
+    for (Listing::Entry& e : l.entries)
+        if (e.size == name.size() && entry_name(l, e) == name) return &e;
+    return nullptr;
 }
 
 }  // namespace
@@ -159,9 +173,8 @@ void note_file_created(std::string_view native) {
     forget_probe(native);
     std::string_view entry;
     DirectoryCache::Listing* l = cached_listing(native, entry);
-    if (l == nullptr || entry.empty() || entry_offset(l->names, entry) != std::string::npos) return;
-    l->names.append(entry);
-    l->names += '/';
+    if (l == nullptr || entry.empty() || find_entry(*l, entry) != nullptr) return;
+    add_entry(*l, entry);
 }
 
 void note_file_removed(std::string_view native) {
@@ -169,8 +182,7 @@ void note_file_removed(std::string_view native) {
     std::string_view entry;
     DirectoryCache::Listing* l = cached_listing(native, entry);
     if (l == nullptr || entry.empty()) return;
-    const std::size_t at = entry_offset(l->names, entry);
-    if (at != std::string::npos) l->names.erase(at, entry.size() + 1);
+    if (Listing::Entry* e = find_entry(*l, entry)) e->size = 0;
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
@@ -223,17 +235,23 @@ std::vector<FoundFile> find_files(std::string_view pattern) {
     if (name_pattern.empty()) return result;
     std::string dir = native.substr(0, file);
     if (!dir.empty()) dir = resolve_case(dir);
-    std::string scratch;
-    const std::string* names = listing_of(dir, scratch);
-    if (names == nullptr) return result;
-    for_each_entry(*names, [&](std::string_view entry) {
+    Listing scratch;
+    const Listing* l = listing_of(dir, scratch);
+    if (l == nullptr) return result;
+    const bool plain = name_pattern.find_first_of("*?") == std::string::npos;
+    const auto consider = [&](std::string_view entry) {
         if (entry[0] == '.') return;  // hidden
         if (!wildcard_match(name_pattern, entry)) return;
         const DirectoryCache::Probe p = probe(dir + std::string(entry));
         if (!p.regular) return;
         FatDateTime t = fat_local(static_cast<std::time_t>(p.mtime));
         result.push_back(FoundFile{std::string(entry), t.date, t.time});
-    });
+    };
+    // A name without wildcards matches only the entries equal to it without regard to case.
+    if (plain)
+        for_each_entry_no_case(*l, name_pattern, consider);
+    else
+        for_each_entry(*l, consider);
     std::sort(result.begin(), result.end(), less_no_case);
     return result;
 }

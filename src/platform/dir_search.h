@@ -23,8 +23,13 @@ struct FoundFile {
 // search reads the directory.
 struct DirectoryCache {
     struct Listing {
-        std::string dir;    // native, "" for the current directory
-        std::string names;  // every entry (but "." and "..") followed by a "/"
+        struct Entry {
+            std::uint32_t at = 0;    // where its name starts in `text`
+            std::uint32_t size = 0;  // 0 once the file is gone
+        };
+        std::string dir;             // native, "" for the current directory
+        std::string text;            // the names of the entries one after another
+        std::vector<Entry> entries;  // every entry but "." and ".."
     };
     std::vector<Listing> listings;
     // What was found under a path already looked at: each name is asked of the system once.
