@@ -59,6 +59,166 @@ bool check_order(Compilation& c, const FixupTable& t, int low, int high, bool st
     return sound;
 }
 
+// Chains by destination ------------------------------------------------------------------
+
+constexpr std::size_t kFirstSlots = 64;
+
+std::size_t slot_of(int destination, std::size_t mask) {
+    return (static_cast<std::uint32_t>(destination) * 0x9E3779B1u >> 7) & mask;
+}
+
+// The slot of `destination`, or the free slot where it would go.
+FixupChains::Slot& find_slot(FixupChains& h, int destination) {
+    const std::size_t mask = h.slots.size() - 1;
+    for (std::size_t i = slot_of(destination, mask);; i = (i + 1) & mask) {
+        FixupChains::Slot& s = h.slots[i];
+        if (s.generation != h.generation || s.destination == destination) return s;
+    }
+}
+
+// The slot of `destination`, taken when it has none.
+FixupChains::Slot& claim_slot(FixupChains& h, int destination) {
+    if ((h.used + 1) * 2 > h.slots.size()) {
+        std::vector<FixupChains::Slot> old(std::max(kFirstSlots, h.slots.size() * 2));
+        old.swap(h.slots);
+        const std::uint32_t live = h.generation;
+        h.generation = 1;
+        for (const FixupChains::Slot& s : old) {
+            if (s.generation != live) continue;
+            FixupChains::Slot& n = find_slot(h, s.destination);
+            n = s;
+            n.generation = 1;
+        }
+    }
+    FixupChains::Slot& s = find_slot(h, destination);
+    if (s.generation != h.generation) {
+        s = {destination, -1, h.generation};
+        ++h.used;
+    }
+    return s;
+}
+
+// Puts `record` at the head of the chain of its destination.
+void link_record(FixupTable& t, int record) {
+    FixupChains& h = t.chains;
+    FixupChains::Slot& s = claim_slot(h, t.records[static_cast<std::size_t>(record)].destination);
+    FixupChains::Link& l = h.links[static_cast<std::size_t>(record)];
+    l.previous = -1;
+    l.next = s.first;
+    if (s.first != -1) h.links[static_cast<std::size_t>(s.first)].previous = record;
+    s.first = record;
+}
+
+// Takes `record` out of the chain of its destination.
+void unlink_record(FixupTable& t, int record) {
+    FixupChains& h = t.chains;
+    const FixupChains::Link l = h.links[static_cast<std::size_t>(record)];
+    if (l.previous != -1)
+        h.links[static_cast<std::size_t>(l.previous)].next = l.next;
+    else
+        find_slot(h, t.records[static_cast<std::size_t>(record)].destination).first = l.next;
+    if (l.next != -1) h.links[static_cast<std::size_t>(l.next)].previous = l.previous;
+}
+
+// Records by origin ------------------------------------------------------------------------
+
+bool indexed_by_origin(const Fixup& f) { return f.active && f.origin != -1; }
+
+// The place in `by_origin` of the first record whose origin is above `position`.
+std::vector<std::int32_t>::iterator first_origin_above(FixupTable& t, int position) {
+    return std::upper_bound(t.by_origin.begin(), t.by_origin.end(), position, [&t](int p, std::int32_t r) {
+        return p < t.records[static_cast<std::size_t>(r)].origin;
+    });
+}
+
+void index_origin(FixupTable& t, int record) {
+    const int origin = t.records[static_cast<std::size_t>(record)].origin;
+    if (t.by_origin.empty() || t.records[static_cast<std::size_t>(t.by_origin.back())].origin <= origin)
+        t.by_origin.push_back(record);  // the usual case: code grows upwards
+    else
+        t.by_origin.insert(first_origin_above(t, origin), record);
+}
+
+void unindex_origin(FixupTable& t, int record) {
+    const int origin = t.records[static_cast<std::size_t>(record)].origin;
+    auto at = first_origin_above(t, origin);
+    while (*--at != record) {
+    }
+    t.by_origin.erase(at);
+}
+
+// Builds every index from the records.
+void rebuild_indices(FixupTable& t) {
+    t.stale = false;
+    FixupChains& h = t.chains;
+    ++h.generation;
+    h.used = 0;
+    h.links.assign(t.records.size(), {});
+    t.by_origin.clear();
+    t.destination_bound = INT32_MIN;
+    for (std::size_t i = 0; i < t.records.size(); ++i) {
+        const Fixup& f = t.records[i];
+        link_record(t, static_cast<int>(i));
+        if (indexed_by_origin(f)) t.by_origin.push_back(static_cast<std::int32_t>(i));
+        if (f.active) t.destination_bound = std::max(t.destination_bound, f.destination);
+    }
+    std::stable_sort(t.by_origin.begin(), t.by_origin.end(), [&t](std::int32_t a, std::int32_t b) {
+        return t.records[static_cast<std::size_t>(a)].origin < t.records[static_cast<std::size_t>(b)].origin;
+    });
+    t.visited += static_cast<std::int64_t>(t.records.size());
+}
+
+void refresh(FixupTable& t) {
+    if (t.stale) rebuild_indices(t);
+}
+
+// Moves every origin and destination above `position` of the active records to `moved` of
+// it. `moved` never lowers a position to `position` or below it by more than it lowers the
+// positions next to it, and keeps the order of the positions above `position`.
+template <typename Move>
+void move_positions_above(FixupTable& t, int position, Move moved) {
+    refresh(t);
+    if (position < -1) {
+        // Markers (origin -1) are concerned too: simply look at every record.
+        for (Fixup& f : t.records) {
+            if (!f.active) continue;
+            if (f.origin > position) f.origin = moved(f.origin);
+            if (f.destination > position) f.destination = moved(f.destination);
+        }
+        rebuild_indices(t);
+        return;
+    }
+    // Origins: the records above the position are the tail of the ordered list, and they keep
+    // their order among themselves. Only where the lowered tail meets the records just below
+    // the position can the order need repair.
+    const auto tail = first_origin_above(t, position);
+    for (auto at = tail; at != t.by_origin.end(); ++at) {
+        Fixup& f = t.records[static_cast<std::size_t>(*at)];
+        f.origin = moved(f.origin);
+        ++t.visited;
+    }
+    if (tail != t.by_origin.begin() && tail != t.by_origin.end() &&
+        t.records[static_cast<std::size_t>(*(tail - 1))].origin > t.records[static_cast<std::size_t>(*tail)].origin) {
+        const int lowest = t.records[static_cast<std::size_t>(*tail)].origin;
+        const auto from = std::upper_bound(t.by_origin.begin(), tail, lowest, [&t](int p, std::int32_t r) {
+            return p < t.records[static_cast<std::size_t>(r)].origin;
+        });
+        std::inplace_merge(from, tail, t.by_origin.end(), [&t](std::int32_t a, std::int32_t b) {
+            return t.records[static_cast<std::size_t>(a)].origin < t.records[static_cast<std::size_t>(b)].origin;
+        });
+    }
+    // Destinations: nothing to do unless one may lie above the position.
+    if (t.destination_bound <= position) return;
+    t.destination_bound = INT32_MIN;
+    for (std::size_t i = 0; i < t.records.size(); ++i) {
+        Fixup& f = t.records[i];
+        ++t.visited;
+        if (!f.active) continue;
+        if (f.destination > position) set_fixup_destination(t, static_cast<int>(i), moved(f.destination));
+        t.destination_bound = std::max(t.destination_bound, f.destination);
+    }
+}
+
 }  // namespace
 
 FixupTable& context_fixups(Compilation& c) {
@@ -77,35 +237,70 @@ int new_fixup_key(Compilation& c, FixupTable& t) {
 
 int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int kind) {
     if (destination == -1) destination = new_fixup_key(c, t);
+    refresh(t);
     std::vector<Fixup>& r = t.records;
-    if (r.size() == r.capacity()) r.reserve(r.size() + kFixupGrowth);
+    if (r.capacity() == 0) r.reserve(kFixupFirstCapacity);
     const Token& tok = c.lex.current;
     r.push_back({1, kind, origin, destination, tok.file, tok.line, tok.column});
+    t.chains.links.emplace_back();
+    const int record = static_cast<int>(r.size()) - 1;
+    link_record(t, record);
+    if (origin != -1) index_origin(t, record);
+    t.destination_bound = std::max(t.destination_bound, destination);
     return destination;
 }
 
-void place_fixups(FixupTable& t, int key, int position) {
-    for (Fixup& f : t.records)
-        if (f.active && f.destination == key) f.destination = position;
+int first_fixup_to(FixupTable& t, int destination) {
+    refresh(t);
+    if (t.chains.slots.empty()) return -1;
+    const FixupChains::Slot& s = find_slot(t.chains, destination);
+    return s.generation == t.chains.generation ? s.first : -1;
 }
 
-bool has_fixup_to(const FixupTable& t, int position) {
-    for (const Fixup& f : t.records)
-        if (f.active && f.destination == position) return true;
+int next_fixup_to(const FixupTable& t, int record) { return t.chains.links[static_cast<std::size_t>(record)].next; }
+
+void set_fixup_destination(FixupTable& t, int record, int destination) {
+    unlink_record(t, record);
+    t.records[static_cast<std::size_t>(record)].destination = destination;
+    link_record(t, record);
+    if (t.records[static_cast<std::size_t>(record)].active)
+        t.destination_bound = std::max(t.destination_bound, destination);
+}
+
+void place_fixups(FixupTable& t, int key, int position) {
+    retarget_fixups(t, key, [position](const Fixup& f) { return f.active ? position : f.destination; });
+}
+
+bool has_fixup_to(FixupTable& t, int position) {
+    for (int i = first_fixup_to(t, position); i != -1; i = next_fixup_to(t, i)) {
+        ++t.visited;
+        if (t.records[static_cast<std::size_t>(i)].active) return true;
+    }
     return false;
 }
 
 void cancel_fixups(FixupTable& t, int lower, int upper) {
-    for (Fixup& f : t.records)
-        if (f.origin > lower && f.origin < upper) f.active = 0;
+    refresh(t);
+    if (lower < -1 && upper > -1) {
+        // Markers (origin -1) are concerned too: simply look at every record.
+        for (Fixup& f : t.records)
+            if (f.origin > lower && f.origin < upper) f.active = 0;
+        rebuild_indices(t);
+        return;
+    }
+    if (lower >= upper) return;
+    const auto from = first_origin_above(t, lower);
+    auto to = from;
+    while (to != t.by_origin.end() && t.records[static_cast<std::size_t>(*to)].origin < upper) {
+        t.records[static_cast<std::size_t>(*to)].active = 0;
+        ++t.visited;
+        ++to;
+    }
+    t.by_origin.erase(from, to);
 }
 
 void shift_fixups(Compilation& c, FixupTable& t, int delta, int position) {
-    for (Fixup& f : t.records) {
-        if (!f.active) continue;
-        if (f.origin > position) f.origin += delta;
-        if (f.destination > position) f.destination += delta;
-    }
+    move_positions_above(t, position, [delta](int p) { return p + delta; });
     if (&t == &c.body_fixups && c.options.debug_info) debug_shift_lines(c, delta, position);
 }
 
@@ -115,11 +310,23 @@ void drop_last_fixup(Compilation& c) {
         report_internal(c, message_entry(Msg::FixupError).text);
         return;
     }
+    refresh(t);
+    const int record = static_cast<int>(t.records.size()) - 1;
+    unlink_record(t, record);
+    if (indexed_by_origin(t.records.back())) unindex_origin(t, record);
     t.records.pop_back();
+    t.chains.links.pop_back();
 }
 
 void reset_fixup_table(FixupTable& t) {
-    std::vector<Fixup>().swap(t.records);
+    // The storage is kept for the next body: only the contents go.
+    t.records.clear();
+    t.chains.links.clear();
+    ++t.chains.generation;
+    t.chains.used = 0;
+    t.by_origin.clear();
+    t.destination_bound = INT32_MIN;
+    t.stale = false;
     t.key_counter = -3;
     t.reserved = -2;
     t.break_key = 0;
@@ -158,18 +365,20 @@ void resolve_body_fixups(Compilation& c) {
     }
     if (!shortened.empty()) {
         const int first = shortened.front();
-        const auto move_back = [&shortened, first](std::int32_t& position) {
-            if (position > first) position -= count_below(shortened, position);
-        };
-        for (FixupTable* table : {&t, &c.global_fixups}) {
-            for (Fixup& f : table->records) {
-                if (!f.active) continue;
-                move_back(f.origin);
-                move_back(f.destination);
-            }
+        const auto moved = [&shortened](int position) { return position - count_below(shortened, position); };
+        // Every record of the body is looked at below anyway: its positions are moved in
+        // place, and its indices are built again should they be needed before the next body.
+        for (Fixup& f : t.records) {
+            if (!f.active) continue;
+            if (f.origin > first) f.origin = moved(f.origin);
+            if (f.destination > first) f.destination = moved(f.destination);
         }
+        t.stale = true;
+        // Of the global table only the records behind the first shortened field move.
+        move_positions_above(c.global_fixups, first, moved);
         if (c.options.debug_info)
-            for (DebugLine& d : c.debug_lines.entries) move_back(d.position);
+            for (DebugLine& d : c.debug_lines.entries)
+                if (d.position > first) d.position = moved(d.position);
     }
 
     // Origins and destinations are final now; bring the bytes into line and patch them.

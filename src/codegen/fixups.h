@@ -3,6 +3,7 @@
 // references), and patched once their targets are placed.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -13,8 +14,9 @@ struct Compilation;
 // Kind of an absolute reference and of most position markers (jump kinds are their opcodes).
 inline constexpr int FIX_REF = 148;
 
-// Records are added this many at a time.
-inline constexpr int kFixupGrowth = 64;
+// Room for this many records is taken when a table gets its first record; beyond it the
+// records grow by doubling.
+inline constexpr int kFixupFirstCapacity = 64;
 
 struct Fixup {
     std::int32_t active = 1;       // 0 once cancelled
@@ -26,12 +28,47 @@ struct Fixup {
     std::int32_t column = 0;
 };
 
+// The records of a table aimed at one destination form a chain, so that placing a key,
+// redirecting the jumps aimed at a place and asking whether a place is a target visit only
+// those records. A small open-addressed hash finds the first record of each destination.
+struct FixupChains {
+    struct Link {
+        std::int32_t previous = -1;
+        std::int32_t next = -1;
+    };
+    struct Slot {
+        std::int32_t destination = 0;
+        std::int32_t first = -1;       // first record of the chain; -1 when it is empty
+        std::uint32_t generation = 0;  // the slot is in use when this is the table's generation
+    };
+    std::vector<Link> links;  // one per record, in the order of the records
+    std::vector<Slot> slots;  // a power of two in size, at most half in use
+    std::uint32_t generation = 1;
+    std::size_t used = 0;
+};
+
 struct FixupTable {
-    std::vector<Fixup> records;     // in the order made; capacity grows by kFixupGrowth
+    std::vector<Fixup> records;     // in the order made
     std::int32_t key_counter = -3;  // the next pending key is one below
     std::int32_t reserved = -2;
     std::int32_t break_key = 0;     // exit of the innermost loop; 0 outside loops
     std::int32_t continue_key = 0;  // continue target of the innermost loop; 0 outside loops
+
+    // Indices over the records, kept up to date by the operations below (the records are
+    // changed only through them).
+    FixupChains chains;
+    // The active records with an origin (markers left out), ordered by origin: a shift or a
+    // cancellation finds the records it concerns by binary search.
+    std::vector<std::int32_t> by_origin;
+    // No active record has a destination above this bound, so a shift below it leaves every
+    // destination alone without looking at one.
+    std::int32_t destination_bound = INT32_MIN;
+    // Set when the resolution of a body has moved its records directly; the indices are built
+    // again before they are used next.
+    bool stale = false;
+    // Records looked at by the operations other than resolution, over the whole run: a measure
+    // of the work that does not depend on the machine.
+    std::int64_t visited = 0;
 };
 
 // The global table in the top-level context, the body table otherwise.
@@ -45,7 +82,11 @@ int new_fixup_key(Compilation& c, FixupTable& t);
 // The target of `key` is now `position`.
 void place_fixups(FixupTable& t, int key, int position);
 // True when an active record has `position` as destination.
-bool has_fixup_to(const FixupTable& t, int position);
+bool has_fixup_to(FixupTable& t, int position);
+// Every record aimed at `destination`, active or not, in no particular order: `retarget` is
+// given the record and returns its new destination (its own to leave it alone).
+template <typename Retarget>
+void retarget_fixups(FixupTable& t, int destination, Retarget retarget);
 // Records whose origin lies strictly between `lower` and `upper` are cancelled.
 void cancel_fixups(FixupTable& t, int lower, int upper);
 // Origins and destinations above `position` move by `delta`; for the body table the
@@ -53,7 +94,8 @@ void cancel_fixups(FixupTable& t, int lower, int upper);
 void shift_fixups(Compilation& c, FixupTable& t, int delta, int position);
 // Removes the newest record of the table of the current context.
 void drop_last_fixup(Compilation& c);
-// Empties the table (releasing its records) and restarts its keys; the continue key stays.
+// Empties the table and restarts its keys; the continue key stays. The storage is kept for
+// the records of the next body.
 void reset_fixup_table(FixupTable& t);
 
 // End of a body: chooses the short form of every jump that fits, compacts the body and
@@ -61,5 +103,23 @@ void reset_fixup_table(FixupTable& t);
 void resolve_body_fixups(Compilation& c);
 // End of the compilation: writes every absolute reference.
 void resolve_global_fixups(Compilation& c);
+
+// The chain of the records aimed at `destination`: its first record and the one after
+// `record`, -1 at the end. Used by retarget_fixups.
+int first_fixup_to(FixupTable& t, int destination);
+int next_fixup_to(const FixupTable& t, int record);
+// Aims `record` at `destination`, moving it to that destination's chain.
+void set_fixup_destination(FixupTable& t, int record, int destination);
+
+template <typename Retarget>
+void retarget_fixups(FixupTable& t, int destination, Retarget retarget) {
+    for (int i = first_fixup_to(t, destination); i != -1;) {
+        const int next = next_fixup_to(t, i);
+        ++t.visited;
+        const int target = retarget(t.records[static_cast<std::size_t>(i)]);
+        if (target != destination) set_fixup_destination(t, i, target);
+        i = next;
+    }
+}
 
 }  // namespace kc32

@@ -21,13 +21,11 @@ constexpr int kPlaceholder = 2;
 // target over; one taken on the opposite condition goes on right behind the new jump.
 void redirect_jumps_to(Compilation& c, int start, int target, int kind) {
     const int behind = c.code.position;
-    for (Fixup& f : c.body_fixups.records) {
-        if (f.destination != start) continue;
-        if (kind == f.kind || kind == JMP)
-            f.destination = target;
-        else if (invert_jump(kind) == f.kind)
-            f.destination = behind;
-    }
+    retarget_fixups(c.body_fixups, start, [=](const Fixup& f) {
+        if (kind == f.kind || kind == JMP) return target;
+        if (invert_jump(kind) == f.kind) return behind;
+        return start;
+    });
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "frontend/keywords.h"
 #include "frontend/source.h"
 #include "output/compiled_macro.h"
+#include "driver/option_symbols.h"
+#include "platform/dir_search.h"
 #include "platform/os_files.h"
 #include "symbols/symbols.h"
 #include "ui/key_tables.h"
@@ -57,7 +59,7 @@ void compilation_sequence(Compilation& c) {
 
     complete_name(true, o.bound_output ? ".c" : ".mac", o.source_name, o.macro_name);
     if (o.bound_output) complete_name(true, ".h", o.source_name, o.header_name);
-    complete_name(false, ".map", o.source_name, o.map_name);
+    if (o.map) complete_name(false, ".map", o.source_name, o.map_name);
 
     compile_declarations(c);
     build_publics(c);
@@ -117,6 +119,8 @@ void run_phases(Compilation& c, const std::vector<std::string>& args) {
 
 int run(const std::vector<std::string>& args, Io& io) {
     Compilation c(io);
+    // Directories are read at most once in a run, and only when a name is not found as written.
+    DirectoryCacheScope directories(c.files.directories);
     try {
         try {
             run_phases(c, args);

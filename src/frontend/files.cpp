@@ -140,15 +140,20 @@ void close_all_files(Compilation& c) {
         if (slot_of(c, slot).open) close_file(c, slot);
 }
 
+void report_read_error(Compilation& c, int slot) { report_msg_general(c, Msg::ErrorReadingFile, {slot_of(c, slot).name}); }
+
 long read_file(Compilation& c, std::size_t count, void* buffer, int slot) {
     if (!check_handle(c, slot)) return -1;
-    FileSlot& s = slot_of(c, slot);
-    long n = os_read(s.fd, buffer, count);
-    if (n < 0) {
-        report_msg_general(c, Msg::ErrorReadingFile, {s.name});
-        return -1;
-    }
-    return n;
+    long n = os_read(slot_of(c, slot).fd, buffer, count);
+    if (n < 0) report_read_error(c, slot);
+    return n < 0 ? -1 : n;
+}
+
+long read_file_once(Compilation& c, std::size_t count, void* buffer, int slot) {
+    if (!check_handle(c, slot)) return -1;
+    long n = os_read_once(slot_of(c, slot).fd, buffer, count);
+    if (n < 0) report_read_error(c, slot);
+    return n < 0 ? -1 : n;
 }
 
 bool write_file(Compilation& c, std::size_t count, const void* data, int slot) {
@@ -201,7 +206,7 @@ bool erase_file(Compilation& c, std::string_view path) {
 
 bool file_exists(std::string_view path) {
     FoundFile found;
-    return find_first_file(path, found);
+    return find_first_file(path, found, false);
 }
 
 void complete_name(bool force, std::string_view default_ext, std::string_view default_name, std::string& name) {
@@ -228,7 +233,7 @@ void complete_name(bool force, std::string_view default_ext, std::string_view de
     }
     // An existing file is named as it is stored on disk.
     FoundFile found;
-    if (find_first_file(name, found)) name.replace(file_part_offset(name), std::string::npos, found.name);
+    if (find_first_file(name, found, false)) name.replace(file_part_offset(name), std::string::npos, found.name);
     strip_quotes(name);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "diagnostics/report.h"
+#include "platform/dir_search.h"
 #include "platform/os_files.h"
 
 namespace kc32 {
@@ -26,6 +27,7 @@ inline constexpr int kFileSlots = 11;           // handles 0..10
 inline constexpr int kMaxFileName = 255;        // characters of a file name
 inline constexpr int kSourceBufferSize = 16384;  // read buffer of a source file
 inline constexpr int kSourceReadSize = 16383;    // bytes read into it at a time
+inline constexpr long kNoBlockRead = -2;         // no block waits in the read buffer
 inline constexpr int kEndOfFileChar = 256;      // the current character at end of file
 
 // Bytes that a resize leaves as they are instead of zeroing them: a source's read buffer is
@@ -66,6 +68,7 @@ struct SourceState {
     bool first_of_line = false;         // the next token is the first of its line
     bool saved_system_mode = false;     // system mode before the file it includes was opened
     int slot = -1;                      // the file table slot of this file
+    long first_block = kNoBlockRead;    // what the read made at the open gave, until used
 };
 
 // One slot of the file table.
@@ -102,6 +105,7 @@ struct Files {
     std::vector<std::string> opened_names;     // OpenedNames: file index -> name as opened
     std::vector<DebugSource> debug_sources;    // DebugSourceTable: entry n at index n - 1
     int debug_current = 0;                     // the current entry number
+    DirectoryCache directories;                // what the run has read of its directories
 };
 
 // File operations. The handle is a slot number, -1 for none. Failures are reported with
@@ -135,6 +139,10 @@ void close_all_files(Compilation& c);
 
 // Returns the bytes read, -1 on failure.
 long read_file(Compilation& c, std::size_t count, void* buffer, int slot);
+// The same with a single read: fewer bytes than asked for may come before the end of the file.
+long read_file_once(Compilation& c, std::size_t count, void* buffer, int slot);
+// "Error reading file" for the file of `slot`.
+void report_read_error(Compilation& c, int slot);
 bool write_file(Compilation& c, std::size_t count, const void* data, int slot);
 // Returns the new position, -1 on failure.
 std::int64_t seek_file(Compilation& c, std::int64_t offset, SeekOrigin origin, int slot);

@@ -1,7 +1,11 @@
 #include "frontend/source.h"
 
+#include <cerrno>
+
 #include "frontend/lexer.h"
+#include "diagnostics/report.h"
 #include "platform/dir_search.h"
+#include "platform/os_files.h"
 #include "platform/paths.h"
 
 namespace kc32 {
@@ -15,17 +19,20 @@ bool is_system_extension(std::string_view path) {
     return dot != std::string_view::npos && equal_no_case(path.substr(dot), ".si");
 }
 
-// Appends the debugger's entry for a newly opened source and makes it current.
+// Appends the debugger's entry for a newly opened source and makes it current. Its name and
+// date are looked up only when debugger information is written, the one use they have.
 void add_debug_source(Compilation& c, std::string_view path) {
     Files& f = c.files;
-    std::string completed(path);
-    complete_name(false, ".s", "", completed);
     DebugSource entry;
-    entry.name = completed.substr(0, kMaxFileName);
-    FoundFile found;
-    if (find_first_file(completed, found)) {
-        entry.date = found.date;
-        entry.time = found.time;
+    if (c.options.debug_info) {
+        std::string completed(path);
+        complete_name(false, ".s", "", completed);
+        entry.name = completed.substr(0, kMaxFileName);
+        FoundFile found;
+        if (find_first_file(completed, found)) {
+            entry.date = found.date;
+            entry.time = found.time;
+        }
     }
     entry.parent = f.debug_current;
     f.debug_sources.push_back(std::move(entry));
@@ -55,18 +62,32 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
     int including = f.top;
     if (including > 0) f.table[static_cast<std::size_t>(including)].source = std::move(f.source);
 
-    int slot = at ? open_file_at(c, *at, kOpenRead, path) : open_file(c, kOpenRead, path);
-    if (slot < 0) {
+    const auto resume_including = [&] {
         // Only reached when the report returned: the including file goes on.
         if (including > 0) f.source = std::move(f.table[static_cast<std::size_t>(including)].source);
         return -1;
+    };
+    int slot = at ? open_file_at(c, *at, kOpenSource, path) : open_file(c, kOpenSource, path);
+    if (slot < 0) return resume_including();
+
+    // The first block is read at once: a directory, which opens like a file here, shows itself
+    // by failing to be read and is refused as a file that cannot be opened.
+    SourceState s;
+    s.buffer.resize(kSourceBufferSize);
+    s.first_block = os_read_once(f.table[static_cast<std::size_t>(slot)].fd, s.buffer.data(), kSourceReadSize);
+    if (s.first_block < 0 && errno == EISDIR) {
+        close_file(c, slot);
+        --f.top;
+        if (at)
+            report_msg_at(c, *at, Msg::ErrorOpeningFile, {path});
+        else
+            report_msg_general(c, Msg::ErrorOpeningFile, {path});
+        return resume_including();
     }
 
     add_debug_source(c, path);
     f.opened_names.emplace_back(path);
 
-    SourceState s;
-    s.buffer.resize(kSourceBufferSize);
     s.file_index = static_cast<int>(f.opened_names.size()) - 1;
     s.line = 1;
     s.column = 0;
@@ -87,7 +108,14 @@ int next_char_refill(Compilation& c) {
     if (s.end_of_data || s.buffer.empty()) {
         result = -4;
     } else {
-        long n = read_file(c, kSourceReadSize, s.buffer.data(), s.slot);
+        // A single read a block: fewer bytes than asked for end the data.
+        long n = s.first_block;
+        if (n == kNoBlockRead) {
+            n = read_file_once(c, kSourceReadSize, s.buffer.data(), s.slot);
+        } else {
+            s.first_block = kNoBlockRead;
+            if (n < 0) report_read_error(c, s.slot);
+        }
         if (n < 0) {
             result = -3;
         } else {

@@ -39,29 +39,151 @@ bool less_no_case(const FoundFile& a, const FoundFile& b) {
     return a.name < b.name;  // names equal without regard to case: a fixed order all the same
 }
 
-bool exists(const std::string& native) {
+// The cache of the run in progress, if any.
+DirectoryCache* active_cache = nullptr;
+
+// What is under `native` (links followed; a dangling link is found, as neither kind),
+// asked of the system once per run.
+DirectoryCache::Probe probe(const std::string& native) {
+    if (active_cache != nullptr)
+        for (const DirectoryCache::Probe& p : active_cache->probes)
+            if (p.native == native) return p;
+    DirectoryCache::Probe p{native};
     struct stat st {};
-    return ::lstat(native.c_str(), &st) == 0;
+    if (::stat(native.c_str(), &st) == 0) {
+        p.found = true;
+        p.directory = S_ISDIR(st.st_mode);
+        p.regular = S_ISREG(st.st_mode);
+        p.mtime = static_cast<std::int64_t>(st.st_mtime);
+    } else {
+        p.found = ::lstat(native.c_str(), &st) == 0;
+    }
+    if (active_cache != nullptr) active_cache->probes.push_back(p);
+    return p;
+}
+
+bool exists(const std::string& native) { return probe(native).found; }
+
+using Listing = DirectoryCache::Listing;
+
+void add_entry(Listing& l, std::string_view name) {
+    l.entries.push_back({static_cast<std::uint32_t>(l.text.size()), static_cast<std::uint32_t>(name.size())});
+    l.text.append(name);
+}
+
+// Reads the entries of `dir` (native, "" for the current directory) but "." and "..".
+// False when the directory cannot be read.
+bool read_listing(Listing& l) {
+    DIR* d = ::opendir(l.dir.empty() ? "." : l.dir.c_str());
+    if (d == nullptr) return false;
+    while (dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        add_entry(l, n);
+    }
+    ::closedir(d);
+    return true;
+}
+
+// The entries of `dir`, from the cache when it holds them; null when the directory cannot be
+// read. `scratch` holds them when there is no cache.
+const Listing* listing_of(const std::string& dir, Listing& scratch) {
+    if (active_cache == nullptr) {
+        scratch.dir = dir;
+        return read_listing(scratch) ? &scratch : nullptr;
+    }
+    for (const Listing& l : active_cache->listings)
+        if (l.dir == dir) return &l;
+    Listing l{dir, {}, {}};
+    if (!read_listing(l)) return nullptr;  // not kept: it may appear later
+    active_cache->listings.push_back(std::move(l));
+    return &active_cache->listings.back();
+}
+
+std::string_view entry_name(const Listing& l, const Listing::Entry& e) {
+    return std::string_view(l.text).substr(e.at, e.size);
+}
+
+// Calls `visit` with the name of every entry of a listing.
+template <typename Visit>
+void for_each_entry(const Listing& l, Visit visit) {
+    for (const Listing::Entry& e : l.entries)
+        if (e.size != 0) visit(entry_name(l, e));
+}
+
+// Calls `visit` with every entry of a listing equal to `name` without regard to case.
+template <typename Visit>
+void for_each_entry_no_case(const Listing& l, std::string_view name, Visit visit) {
+    for (const Listing::Entry& e : l.entries) {
+        if (e.size != name.size()) continue;
+        std::string_view entry = entry_name(l, e);
+        if (equal_no_case(entry, name)) visit(entry);
+    }
 }
 
 // An entry of `dir` (native, may be empty for the current directory) equal to `name` without
 // regard to case; the smallest such name when there are several.
 bool find_entry_no_case(const std::string& dir, std::string_view name, std::string& found) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return false;
+    Listing scratch;
+    const Listing* l = listing_of(dir, scratch);
+    if (l == nullptr) return false;
     bool any = false;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        if (!equal_no_case(entry, name)) continue;
+    for_each_entry_no_case(*l, name, [&](std::string_view entry) {
         if (!any || entry < found) found.assign(entry);
         any = true;
-    }
-    ::closedir(d);
+    });
     return any;
 }
 
+// The cached listing of the directory of `native`, and the entry's name in it.
+Listing* cached_listing(std::string_view native, std::string_view& entry) {
+    if (active_cache == nullptr) return nullptr;
+    const std::size_t file = file_part_offset(native);
+    entry = native.substr(file);
+    std::string_view dir = native.substr(0, file);
+    for (Listing& l : active_cache->listings)
+        if (l.dir == dir) return &l;
+    return nullptr;
+}
+
+// The entry named exactly `name`, or null.
+Listing::Entry* find_entry(Listing& l, std::string_view name) {
+    for (Listing::Entry& e : l.entries)
+        if (e.size == name.size() && entry_name(l, e) == name) return &e;
+    return nullptr;
+}
+
 }  // namespace
+
+namespace {
+
+// What was found under `native` no longer holds.
+void forget_probe(std::string_view native) {
+    if (active_cache == nullptr) return;
+    std::erase_if(active_cache->probes, [native](const DirectoryCache::Probe& p) { return p.native == native; });
+}
+
+}  // namespace
+
+DirectoryCacheScope::DirectoryCacheScope(DirectoryCache& cache) : previous_(active_cache) { active_cache = &cache; }
+
+DirectoryCacheScope::~DirectoryCacheScope() { active_cache = previous_; }
+
+void note_file_created(std::string_view native) {
+    forget_probe(native);
+    std::string_view entry;
+    DirectoryCache::Listing* l = cached_listing(native, entry);
+    if (l == nullptr || entry.empty() || find_entry(*l, entry) != nullptr) return;
+    add_entry(*l, entry);
+}
+
+void note_file_removed(std::string_view native) {
+    forget_probe(native);
+    std::string_view entry;
+    DirectoryCache::Listing* l = cached_listing(native, entry);
+    if (l == nullptr || entry.empty()) return;
+    if (Listing::Entry* e = find_entry(*l, entry)) e->size = 0;
+}
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
     if (match_plain(pattern, name)) return true;
@@ -102,8 +224,7 @@ std::string resolve_case(std::string_view native) {
 bool is_directory(std::string_view path) {
     std::string native = resolve_case(native_path(path));
     if (native.empty()) return false;
-    struct stat st {};
-    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return probe(native).directory;
 }
 
 std::vector<FoundFile> find_files(std::string_view pattern) {
@@ -114,32 +235,40 @@ std::vector<FoundFile> find_files(std::string_view pattern) {
     if (name_pattern.empty()) return result;
     std::string dir = native.substr(0, file);
     if (!dir.empty()) dir = resolve_case(dir);
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return result;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry.empty() || entry[0] == '.') continue;  // hidden, and "." and ".."
-        if (!wildcard_match(name_pattern, entry)) continue;
-        std::string full = dir + std::string(entry);
-        struct stat st {};
-        if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        FatDateTime t = fat_local(st.st_mtime);
+    Listing scratch;
+    const Listing* l = listing_of(dir, scratch);
+    if (l == nullptr) return result;
+    const bool plain = name_pattern.find_first_of("*?") == std::string::npos;
+    const auto consider = [&](std::string_view entry) {
+        if (entry[0] == '.') return;  // hidden
+        if (!wildcard_match(name_pattern, entry)) return;
+        const DirectoryCache::Probe p = probe(dir + std::string(entry));
+        if (!p.regular) return;
+        FatDateTime t = fat_local(static_cast<std::time_t>(p.mtime));
         result.push_back(FoundFile{std::string(entry), t.date, t.time});
-    }
-    ::closedir(d);
+    };
+    // A name without wildcards matches only the entries equal to it without regard to case.
+    if (plain)
+        for_each_entry_no_case(*l, name_pattern, consider);
+    else
+        for_each_entry(*l, consider);
     std::sort(result.begin(), result.end(), less_no_case);
     return result;
 }
 
-bool find_first_file(std::string_view pattern, FoundFile& found) {
+bool find_first_file(std::string_view pattern, FoundFile& found, bool with_time) {
     // A plain name that exists as written is that file: no need to read its directory.
     std::string native = native_path(pattern);
     const std::size_t file = file_part_offset(native);
     if (native.find_first_of("*?") == std::string::npos && file < native.size() && native[file] != '.') {
-        struct stat st {};
-        if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            FatDateTime t = fat_local(st.st_mtime);
-            found = FoundFile{native.substr(file), t.date, t.time};
+        const DirectoryCache::Probe p = probe(native);
+        if (p.regular) {
+            found = FoundFile{native.substr(file)};
+            if (with_time) {
+                FatDateTime t = fat_local(static_cast<std::time_t>(p.mtime));
+                found.date = t.date;
+                found.time = t.time;
+            }
             return true;
         }
     }

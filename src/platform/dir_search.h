@@ -16,6 +16,49 @@ struct FoundFile {
     std::uint16_t time = 0;   // last write, FAT time (local time)
 };
 
+// The listings of the directories read so far in a run, kept so that a directory is read at
+// most once however many names are looked up in it without regard to case. Files the
+// compiler creates, renames or deletes through this layer are entered in the listings it
+// holds. A run makes its cache current with `DirectoryCacheScope`; outside a scope every
+// search reads the directory.
+struct DirectoryCache {
+    struct Listing {
+        struct Entry {
+            std::uint32_t at = 0;    // where its name starts in `text`
+            std::uint32_t size = 0;  // 0 once the file is gone
+        };
+        std::string dir;             // native, "" for the current directory
+        std::string text;            // the names of the entries one after another
+        std::vector<Entry> entries;  // every entry but "." and ".."
+    };
+    std::vector<Listing> listings;
+    // What was found under a path already looked at: each name is asked of the system once.
+    struct Probe {
+        std::string native;
+        bool found = false;
+        bool directory = false;
+        bool regular = false;
+        std::int64_t mtime = 0;
+    };
+    std::vector<Probe> probes;
+};
+
+// Makes `cache` the one the searches use until the scope ends.
+class DirectoryCacheScope {
+public:
+    explicit DirectoryCacheScope(DirectoryCache& cache);
+    ~DirectoryCacheScope();
+    DirectoryCacheScope(const DirectoryCacheScope&) = delete;
+    DirectoryCacheScope& operator=(const DirectoryCacheScope&) = delete;
+
+private:
+    DirectoryCache* previous_;
+};
+
+// The file `native` has been created, or removed: listings held of its directory follow.
+void note_file_created(std::string_view native);
+void note_file_removed(std::string_view native);
+
 // Whether `name` matches `pattern` ("*" any run, "?" one character), without regard to case.
 // A pattern ending in ".*" also matches names without any ".", as "*.*" matches every name.
 bool wildcard_match(std::string_view pattern, std::string_view name);
@@ -26,8 +69,9 @@ bool wildcard_match(std::string_view pattern, std::string_view name);
 // of this platform) are skipped. Sorted by name without regard to case.
 std::vector<FoundFile> find_files(std::string_view pattern);
 
-// The first match of `find_files`, when there is one.
-bool find_first_file(std::string_view pattern, FoundFile& found);
+// The first match of `find_files`, when there is one. Without `with_time` the date and time
+// may be left at 0 (they are when the name is found as written).
+bool find_first_file(std::string_view pattern, FoundFile& found, bool with_time = true);
 
 // Whether `path` names an existing directory (found without regard to case).
 bool is_directory(std::string_view path);

@@ -19,7 +19,8 @@ constexpr mode_t kNewFileMode = 0666;  // read and write, narrowed by the umask
 
 int open_flags(OpenMode mode) {
     switch (mode) {
-        case kOpenRead: return O_RDONLY;
+        case kOpenRead:
+        case kOpenSource: return O_RDONLY;
         case kOpenUpdate: return O_RDWR;
         case kOpenWrite: return O_RDWR | O_CREAT | O_TRUNC;
         case kOpenNew: return O_RDWR | O_CREAT | O_EXCL;
@@ -27,18 +28,32 @@ int open_flags(OpenMode mode) {
     return O_RDONLY;
 }
 
+int open_native(const std::string& native, OpenMode mode) {
+    int fd;
+    do {
+        fd = ::open(native.c_str(), open_flags(mode) | O_CLOEXEC, kNewFileMode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
 std::string os_path(std::string_view path) { return resolve_case(native_path(path)); }
 
 int os_open(std::string_view path, OpenMode mode) {
-    std::string native = os_path(path);
+    std::string native = native_path(path);
     if (native.empty()) return -1;
-    int fd;
-    do {
-        fd = ::open(native.c_str(), open_flags(mode) | O_CLOEXEC, kNewFileMode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
+    // Reading needs the exact name only; a name that creates a file might stand for one
+    // stored in another spelling, so it is looked up first.
+    const bool creates = mode == kOpenWrite || mode == kOpenNew;
+    if (creates) native = resolve_case(native);
+    int fd = open_native(native, mode);
+    if (fd < 0 && !creates && (errno == ENOENT || errno == ENOTDIR)) {
+        std::string resolved = resolve_case(native);
+        if (resolved != native) fd = open_native(resolved, mode);
+    }
+    if (fd >= 0 && creates) note_file_created(native);
+    if (fd >= 0 && mode == kOpenRead) {
         // Directories open for reading on POSIX; they are no files to the compiler.
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -75,6 +90,7 @@ int os_create_beside(std::string_view target, std::string& work_name) {
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             track_work_file(work_name);
+            note_file_created(work_name);
             return fd;
         }
         if (errno != EEXIST) break;
@@ -96,6 +112,14 @@ long os_read(int fd, void* buffer, std::size_t count) {
         done += static_cast<std::size_t>(n);
     }
     return static_cast<long>(done);
+}
+
+long os_read_once(int fd, void* buffer, std::size_t count) {
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return static_cast<long>(n);
 }
 
 long os_write(int fd, const void* data, std::size_t count, bool& disk_full) {
@@ -136,6 +160,8 @@ bool os_rename(std::string_view from, std::string_view to) {
     InterruptsHeld held;
     if (::rename(src.c_str(), dst.c_str()) != 0) return false;
     untrack_work_file(src);
+    note_file_removed(src);
+    note_file_created(dst);
     return true;
 }
 
@@ -144,6 +170,7 @@ bool os_unlink(std::string_view path) {
     InterruptsHeld held;
     bool removed = ::unlink(native.c_str()) == 0;
     if (removed || errno == ENOENT) untrack_work_file(native);
+    if (removed) note_file_removed(native);
     return removed;
 }
 
@@ -154,7 +181,10 @@ bool os_path_exists(std::string_view path) {
 
 bool os_remove_if_present(std::string_view path) {
     std::string native = os_path(path);
-    if (::unlink(native.c_str()) == 0) return true;
+    if (::unlink(native.c_str()) == 0) {
+        note_file_removed(native);
+        return true;
+    }
     if (errno == ENOENT || errno == ENOTDIR) return true;
     // A directory is no file of that name: there is nothing to delete.
     struct stat st {};

@@ -16,11 +16,14 @@ enum OpenMode : char {
     kOpenUpdate = 'u',  // read and write; the file must exist
     kOpenWrite = 'w',   // read and write; created when missing, truncated when present
     kOpenNew = 'x',     // read and write; created, failing when the name exists (work files)
+    kOpenSource = 's',  // read only, like kOpenRead, but a directory is not refused here: its
+                        // first read fails with EISDIR, and the caller refuses it then
 };
 
 enum SeekOrigin : int { kSeekStart = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 
-// Opens `path`; returns the descriptor, or -1.
+// Opens `path`; returns the descriptor, or -1. The name is tried as written first; only
+// when nothing is found under it are its components looked up without regard to case.
 int os_open(std::string_view path, OpenMode mode);
 
 // Creates, exclusively, a new empty file in the directory of `target` under a hidden name of
@@ -31,6 +34,10 @@ int os_create_beside(std::string_view target, std::string& work_name);
 
 // Reads up to `count` bytes, fewer only at end of file; -1 on failure.
 long os_read(int fd, void* buffer, std::size_t count);
+
+// One read of up to `count` bytes (retried only when interrupted): what a source reads at a
+// time. -1 on failure, with errno set.
+long os_read_once(int fd, void* buffer, std::size_t count);
 
 // Writes `count` bytes; returns the number written (fewer when the device is full), -1 when
 // nothing could be written. `disk_full` tells whether the device ran out of space.

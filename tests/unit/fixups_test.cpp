@@ -286,14 +286,24 @@ TEST_F(FixupsTest, KeysCountDownFromMinus4AndRunOut) {
     EXPECT_NE(text().find("Fixup table overflow"), std::string::npos);
 }
 
-TEST_F(FixupsTest, RecordsGrowBy64AndCarryTheTokenPosition) {
+TEST_F(FixupsTest, RecordsGrowGeometricallyAndCarryTheTokenPosition) {
     c.lex.current.file = 2;
     c.lex.current.line = 17;
     c.lex.current.column = 4;
-    for (int i = 0; i < 64; ++i) add_fixup(c, c.body_fixups, 0, i, JMP);
+    // Room for 64 comes with the first record; after that the room at least doubles each
+    // time it runs out, so 2,000 records are copied only a handful of times.
+    add_fixup(c, c.body_fixups, 0, 0, JMP);
     EXPECT_EQ(c.body_fixups.records.capacity(), 64u);
-    add_fixup(c, c.body_fixups, 0, 64, JMP);
-    EXPECT_EQ(c.body_fixups.records.capacity(), 128u);
+    int growths = 0;
+    for (int i = 1; i < 2000; ++i) {
+        const std::size_t before = c.body_fixups.records.capacity();
+        add_fixup(c, c.body_fixups, 0, i, JMP);
+        if (c.body_fixups.records.capacity() != before) {
+            EXPECT_GE(c.body_fixups.records.capacity(), 2 * before);
+            ++growths;
+        }
+    }
+    EXPECT_EQ(growths, 5);  // 128, 256, 512, 1024, 2048
     EXPECT_EQ(body(64).origin, 64);
     EXPECT_EQ(body(64).file, 2);
     EXPECT_EQ(body(64).line, 17);
@@ -340,7 +350,8 @@ TEST_F(FixupsTest, DropAndResetWorkOnTheRightTable) {
     EXPECT_EQ(c.body_fixups.reserved, -2);
     EXPECT_EQ(c.body_fixups.break_key, 0);
     EXPECT_EQ(c.body_fixups.continue_key, 33);
-    EXPECT_EQ(c.body_fixups.records.capacity(), 0u);
+    EXPECT_TRUE(c.body_fixups.records.empty());
+    EXPECT_FALSE(has_fixup_to(c.body_fixups, 0));  // nothing of the old records is found
 
     c.gen.decl_context = kContextTopLevel;
     drop_last_fixup(c);

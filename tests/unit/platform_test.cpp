@@ -122,6 +122,48 @@ TEST(Platform, ResolveCase) {
     EXPECT_FALSE(is_directory(dir.path + "/ALPHA/beta/gamma.txt"));
 }
 
+TEST(Platform, ARunReadsADirectoryOnceAndFollowsItsOwnChanges) {
+    TempDir dir;
+    dir.write("Old.S", "");
+    DirectoryCache cache;
+    DirectoryCacheScope scope(cache);
+    EXPECT_EQ(resolve_case(dir.at("old.s")), dir.at("Old.S"));
+    EXPECT_EQ(resolve_case(dir.at("new.s")), dir.at("new.s"));  // not there: the listing is kept
+    ASSERT_EQ(cache.listings.size(), 1u);
+
+    // A file made behind the run's back is not seen: the directory is not read again.
+    dir.write("Other.S", "");
+    EXPECT_EQ(resolve_case(dir.at("other.s")), dir.at("other.s"));
+    EXPECT_EQ(cache.listings.size(), 1u);
+
+    // Files the run makes, renames and deletes itself are.
+    std::string work;
+    int fd = os_create_beside(dir.at("New.S"), work);
+    ASSERT_GE(fd, 0);
+    os_close(fd);
+    ASSERT_TRUE(os_rename(work, dir.at("New.S")));
+    EXPECT_EQ(resolve_case(dir.at("NEW.s")), dir.at("New.S"));
+    EXPECT_EQ(find_files(dir.at("*.s")).size(), 2u);  // Old.S and New.S; the work file is gone
+    ASSERT_TRUE(os_unlink(dir.at("old.s")));
+    EXPECT_EQ(resolve_case(dir.at("old.s")), dir.at("old.s"));
+    EXPECT_FALSE(is_directory(dir.at("old.s")));
+}
+
+TEST(Platform, ANameIsOpenedAsWrittenFirstAndOtherwiseFoundWithoutCase) {
+    TempDir dir;
+    dir.write("Mixed.S", "x");
+    dir.mkdir("d.s");
+    int fd = os_open(dir.at("mixed.s"), kOpenRead);
+    EXPECT_GE(fd, 0);
+    os_close(fd);
+    EXPECT_LT(os_open(dir.at("d.s"), kOpenRead), 0);  // a directory is no file
+    fd = os_open(dir.at("d.s"), kOpenSource);       // unless the caller refuses it itself
+    ASSERT_GE(fd, 0);
+    char byte = 0;
+    EXPECT_LT(os_read_once(fd, &byte, 1), 0);
+    os_close(fd);
+}
+
 TEST(Platform, CreateBesideIsHiddenAndExclusive) {
     TempDir dir;
     std::string a, b;

@@ -178,6 +178,7 @@ TEST_F(Source, MainSystemSourceKeepsItsModeAfterTheEnd) {
 }
 
 TEST_F(Source, OpenedNamesAndDebugSourceTable) {
+    c.options.debug_info = true;  // the names and dates are looked up for the debugger only
     std::string a = dir.write("a.s", "1");
     std::string b = dir.write("b.s", "2");
     std::string main = dir.write("main.s", "'a' 'b' z");
@@ -213,11 +214,29 @@ TEST_F(Source, OpenedNamesAndDebugSourceTable) {
 }
 
 TEST_F(Source, DebugEntryNameIsCompletedWithTheStoredSpelling) {
+    c.options.debug_info = true;
     dir.write("Lib.S", "x");
     open_source(c, dir.at("lib.s"));  // found without regard to case
     ASSERT_EQ(c.files.debug_sources.size(), 1u);
     EXPECT_EQ(c.files.debug_sources[0].name, dir.at("Lib.S"));
     EXPECT_EQ(c.files.opened_names[0], dir.at("lib.s"));
+}
+
+TEST_F(Source, WithoutDebuggerInformationEntriesOnlyNumberTheFiles) {
+    std::string inc = dir.write("inc.s", "1");
+    open_source(c, dir.write("main.s", "z"));
+    open_source(c, inc);
+    ASSERT_EQ(c.files.debug_sources.size(), 2u);
+    EXPECT_EQ(c.files.debug_sources[1].parent, 1);
+    EXPECT_EQ(c.files.debug_sources[1].name, "");
+    EXPECT_EQ(c.files.debug_sources[1].date, 0);
+}
+
+TEST_F(Source, ADirectoryIsNoSourceFile) {
+    ::mkdir(dir.at("sub.s").c_str(), 0755);
+    EXPECT_THROW(open_source(c, dir.at("sub.s")), FatalStop);
+    EXPECT_NE(console().find("Error opening file '" + dir.at("sub.s") + "'"), std::string::npos);
+    EXPECT_EQ(c.files.top, 0);
 }
 
 TEST_F(Source, EmptySourceGivesEndOfFile) {
