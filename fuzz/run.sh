@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus" "$work/artifacts"
 cp "$here"/corpus/* "$work/corpus/" 2>/dev/null || true
 for f in "$here"/../tests/e2e/Inputs/*/*.s "$here"/../tests/e2e/Inputs/*.s "$here"/../tests/e2e/*/*.in \
-         "$here"/../examples/*.s "$here"/../examples/*.inc; do
+         "$here"/../examples/*.s "$here"/../examples/*.si "$here"/../examples/*.inc; do
   [ -f "$f" ] && cp "$f" "$work/corpus/" || true
 done
 echo "fuzz: ${seconds}s from $(ls "$work/corpus" | wc -l) seeds"

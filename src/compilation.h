@@ -19,6 +19,7 @@
 #include "output/compiled_macro.h"
 #include "platform/io.h"
 #include "symbols/symbols.h"
+#include "ui/key_bindings.h"
 
 namespace kc32 {
 
@@ -59,6 +60,7 @@ struct Compilation {
     DeclState decl;
     ExprState expr;
     PublicsList publics;
+    KeyState keys;
 };
 
 }  // namespace kc32

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/disassemble.h"
+#include "kcdump_tables.h"
 #include "output/macro_reader.h"
 
 namespace {
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
     if (v.has_tables) {
         std::printf("tables: %zu bytes\n", v.tables.size());
         print_hex_dump(v.tables);
+        print_key_tables(v.tables, problems);
     }
     if (v.has_publics) print_publics(v);
     if (v.has_code) {

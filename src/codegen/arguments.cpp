@@ -81,11 +81,7 @@ void pass_integer_reference(Compilation& c, Symbol& s, Argument& arg) {
 void pass_object_address(Compilation& c, Symbol& s, Argument& arg, std::string_view kind_name) {
     arg.kind_name = kind_name;
     emit_opcode(c, LDLITINT);
-    if (!(s.flags & SYM_PLACED)) {
-        if (s.address > -4) s.address = new_fixup_key(c, c.global_fixups);
-        add_fixup(c, c.global_fixups, s.address, c.code.position, FIX_REF);
-    }
-    emit_word(c, s.address);
+    emit_reference_word(c, s, (s.flags & SYM_PLACED) != 0);
     if ((s.address < -32768 || s.address > 32767) &&
         (kind_name == "menu integer ptr" || kind_name == "cmdmap ptr" || kind_name == "keydef ptr" ||
          kind_name == "helpdef ptr")) {

@@ -22,4 +22,8 @@ void debug_shift_lines(Compilation& c, int delta, int position) {
         if (d.position > position) d.position += delta;
 }
 
+void debug_forget_lines(Compilation& c, int position) {
+    std::erase_if(c.debug_lines.entries, [position](const DebugLine& d) { return d.position >= position; });
+}
+
 }  // namespace kc32

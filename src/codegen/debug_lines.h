@@ -22,5 +22,7 @@ struct DebugLineTable {
 void debug_record_line(Compilation& c, int position, int line);
 // Every record whose code position is above `position` moves by `delta`.
 void debug_shift_lines(Compilation& c, int delta, int position);
+// Code from `position` on was taken out of the image again: its records go.
+void debug_forget_lines(Compilation& c, int position);
 
 }  // namespace kc32

@@ -79,6 +79,8 @@ bool parse_file_operand(Compilation& c, bool required, std::string& name);
 // The entry and exit sequence of every body.
 void begin_procedure(Compilation& c, int param_size);
 void end_procedure(Compilation& c, int return_type, const std::string& name);
+// `end` and the optional name of the body after it on the same line.
+void expect_end_of_body(Compilation& c, const std::string& name);
 // Adds `size` bytes to the local data of the body; returns the new local size.
 int reserve_local(Compilation& c, int size);
 

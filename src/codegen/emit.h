@@ -41,6 +41,9 @@ void emit_store(Compilation& c, const Symbol& s);
 void emit_load_at(Compilation& c, const Symbol& s, int displacement);
 // The address of the variable.
 void emit_address(Compilation& c, const Symbol& s);
+// The 16-bit image address of a global object (procedure, menu, key definition ...); while
+// it is not `placed`, its pending key, with a global fixup that fills in the address once it is.
+void emit_reference_word(Compilation& c, Symbol& s, bool placed);
 // The variable's value, following the reference its slot holds when its type says so.
 void emit_load_value(Compilation& c, const Symbol& s);
 // Stores the accumulator into the variable; through a reference the reference must have

@@ -21,17 +21,6 @@ namespace {
 // Bytes of a FRAME or PARAMS instruction with its 16-bit operand.
 constexpr int kFrameInstructionSize = 3;
 
-// `end` and the optional procedure name after it on the same line.
-void expect_end_of_body(Compilation& c, const std::string& name) {
-    const int line = c.lex.current.line;
-    const int file = c.lex.current.file;
-    expect_keyword(c, tok::End);
-    const Token& t = c.lex.current;
-    if (t.code != tok::Identifier || t.line != line || t.file != file) return;
-    if (!names_equal(t.text, name)) report_msg_here(c, Msg::IdentifierExpected, {name});
-    next_token(c);
-}
-
 // Takes the empty FRAME instruction at `at` out of the image: the rest of the body moves
 // down, and every position recorded behind it moves with it.
 void remove_frame_instruction(Compilation& c, int at) {
@@ -41,6 +30,16 @@ void remove_frame_instruction(Compilation& c, int at) {
 }
 
 }  // namespace
+
+void expect_end_of_body(Compilation& c, const std::string& name) {
+    const int line = c.lex.current.line;
+    const int file = c.lex.current.file;
+    expect_keyword(c, tok::End);
+    const Token& t = c.lex.current;
+    if (t.code != tok::Identifier || t.line != line || t.file != file) return;
+    if (!names_equal(t.text, name)) report_msg_here(c, Msg::IdentifierExpected, {name});
+    next_token(c);
+}
 
 int reserve_local(Compilation& c, int size) {
     const long long total = static_cast<long long>(c.decl.local_size) + size;

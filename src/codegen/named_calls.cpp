@@ -12,20 +12,6 @@
 
 namespace kc32 {
 
-namespace {
-
-// The 16-bit address of the callee; while it is not placed, its pending key, with a global
-// fixup that fills in the address once it is.
-void emit_callee_address(Compilation& c, Symbol& s, bool placed) {
-    if (!placed) {
-        if (s.address > -4) s.address = new_fixup_key(c, c.global_fixups);
-        add_fixup(c, c.global_fixups, s.address, c.code.position, FIX_REF);
-    }
-    emit_word(c, s.address);
-}
-
-}  // namespace
-
 int compile_named_call(Compilation& c, Symbol& s) {
     const bool placed = (s.flags & SYM_PLACED) != 0;
     const std::string name = c.lex.current.text;
@@ -47,7 +33,7 @@ int compile_named_call(Compilation& c, Symbol& s) {
         } else {
             compile_arguments(c, "", 0, params);
             emit_opcode(c, CALL);
-            emit_callee_address(c, s, placed);
+            emit_reference_word(c, s, placed);
         }
     } else if (s.kind == kKindMenu) {
         if (c.lex.current.code == tok::RParen) {
@@ -57,7 +43,7 @@ int compile_named_call(Compilation& c, Symbol& s) {
             compile_string_expression(c, d);
             emit_opcode(c, CALLMENUARG);
         }
-        emit_callee_address(c, s, placed);
+        emit_reference_word(c, s, placed);
     } else {
         report_msg_here(c, Msg::ProcedureOrMenuNotFound, {std::string_view(name)});
     }

@@ -66,6 +66,10 @@ bool starts_declaration(int code) {
         case tok::MenuBar:
         case tok::Constant:
         case tok::Protected:
+        // Also the other declarations a key assignment can be followed by at top level.
+        case tok::CmdMap:
+        case tok::Register:
+        case tok::Dollar:
         case tok::Key: return true;
         default: return false;
     }

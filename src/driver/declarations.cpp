@@ -8,6 +8,8 @@
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
+#include "ui/command_maps.h"
+#include "ui/key_definitions.h"
 
 namespace kc32 {
 
@@ -81,6 +83,15 @@ void compile_declarations(Compilation& c) {
                 break;
             case tok::Hash:
                 compile_directive(c);
+                break;
+            case tok::Key:
+                compile_key_assignment(c);
+                break;
+            case tok::KeyDef:
+                compile_keydef(c);
+                break;
+            case tok::CmdMap:
+                compile_cmdmap(c);
                 break;
             default:
                 // Declarations whose compilers are not part of this build yet, and anything

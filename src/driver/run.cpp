@@ -15,6 +15,7 @@
 #include "output/compiled_macro.h"
 #include "platform/os_files.h"
 #include "symbols/symbols.h"
+#include "ui/key_tables.h"
 
 namespace kc32 {
 
@@ -59,6 +60,7 @@ void compilation_sequence(Compilation& c) {
 
     compile_declarations(c);
     build_publics(c);
+    write_key_tables(c);
     close_scope(c, true);
     resolve_global_fixups(c);
     if (!o.bound_output) write_compiled_macro(c);

@@ -39,11 +39,10 @@ bool single(Compilation& c, Token& t, SourceState& s) {
     return false;
 }
 
-// After a single character: the second character `second` makes the token `code`.
+// After a single character: the second character `second` makes the token `code`. The
+// second character is consumed, but the token keeps the text of the first one, length 1.
 void pair(Compilation& c, Token& t, SourceState& s, char second, int code) {
     if (s.ch != second) return;
-    t.text.push_back(second);
-    t.length = 2;
     t.code = code;
     next_char(c);
 }

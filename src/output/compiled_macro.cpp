@@ -9,6 +9,7 @@
 #include "diagnostics/report.h"
 #include "frontend/files.h"
 #include "output/editor_contract.h"
+#include "ui/key_tables.h"
 
 namespace kc32 {
 
@@ -36,14 +37,6 @@ std::uint32_t widened_offset(int offset) {
 // The image position of a special Symbol, -1 when it was never placed.
 std::int32_t special_position(const Symbol* s) { return s ? s->address : -1; }
 
-
-// SEAM(key tables): the tables section of the key definitions. Until key tables are
-// compiled there are none, and a section holding only the empty default table is not
-// written anyway.
-std::span<const std::uint8_t> tables_section(const Compilation& c) {
-    (void)c;
-    return {};
-}
 
 // SEAM(help and data sections): the further dollar lines packed into DollarTable. The
 // packing comes with help sections; until then the table is empty and only the first

@@ -10,9 +10,12 @@ namespace kc32 {
 bool builtin_reserves_name(Compilation& c, std::string_view name) { return find_builtin(c, name) != nullptr; }
 
 // The references waiting under the pending key in s.address go to the current image
-// position, except in key definitions and menus, whose references resolve elsewhere.
+// position, except in key definitions, menus and command maps, whose references resolve
+// elsewhere (to the key table, the menu record, the command map's table).
 void resolve_object_references(Compilation& c, Symbol& s) {
-    if (c.gen.decl_context == kContextKeyDef || c.gen.decl_context == kContextMenu) return;
+    if (c.gen.decl_context == kContextKeyDef || c.gen.decl_context == kContextMenu ||
+        c.gen.decl_context == kContextCmdMap)
+        return;
     if (s.address < -1) place_fixups(c.global_fixups, s.address, c.code.position);
 }
 

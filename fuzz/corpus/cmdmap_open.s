@@ -1,0 +1,4 @@
+cmdmap Open
+  prologue = Missing(
+  [BegLine
+    BegLine()

@@ -1,0 +1,13 @@
+// The hand-over points of the key definitions and command maps. There is no map file in this
+// build yet: with -m nothing is recorded. See ui_hooks.h for what belongs here.
+#include "ui/ui_hooks.h"
+
+namespace kc32 {
+
+void map_key_action(Compilation&, int) {}
+
+void map_key_table(Compilation&, std::string_view, int) {}
+
+void map_command_map(Compilation&, const Symbol&, int, int) {}
+
+}  // namespace kc32
