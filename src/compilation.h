@@ -19,6 +19,7 @@
 #include "output/compiled_macro.h"
 #include "platform/io.h"
 #include "symbols/symbols.h"
+#include "ui/config_area.h"
 #include "ui/key_bindings.h"
 
 namespace kc32 {
@@ -61,6 +62,7 @@ struct Compilation {
     ExprState expr;
     PublicsList publics;
     KeyState keys;
+    ConfigState config;  // the configuration area and whether a section is to be written
 };
 
 }  // namespace kc32
