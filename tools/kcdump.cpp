@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/disassemble.h"
+#include "kcdump_config.h"
 #include "kcdump_tables.h"
 #include "output/macro_reader.h"
 
@@ -195,8 +196,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    MacroFileView v = kc32::read_macro_file(file);
-    std::vector<std::string> problems = v.problems;
+    std::vector<std::string> problems;
+    const bool interface = is_interface_file(file);
+    MacroFileView v = interface ? print_interface_file(file, problems) : kc32::read_macro_file(file);
+    problems.insert(problems.end(), v.problems.begin(), v.problems.end());
     if (v.has_header) print_header(v);
     if (v.has_dollar_area) {
         std::printf("dollar text: \"%s\"\n", escaped(v.dollar_text).c_str());
@@ -215,7 +218,7 @@ int main(int argc, char** argv) {
             print_hex_dump(v.code);
         } else if (!print_code(v, settings.start))
             problems.push_back("start address " + std::to_string(settings.start) + " lies outside the code image");
-        std::printf("debugger information: %zu bytes\n", v.trailing.size());
+        if (!interface) std::printf("debugger information: %zu bytes\n", v.trailing.size());
     }
     std::fflush(stdout);
     for (const std::string& p : problems) std::fprintf(stderr, "kcdump: %s: %s\n", settings.file.c_str(), p.c_str());
