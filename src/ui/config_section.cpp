@@ -40,7 +40,10 @@ void assign_integer(Compilation& c, const ConfigVariable& v) {
     const bool mouse_block = names_equal(v.name, "MouseBlockType");
     if (mouse_block && word_index(c, kMouseBlockWords) < 0) report_msg_here(c, Msg::UnrecognizedMouseBlockType);
     const SourcePos at = current_pos(c);
+    const int errors = c.diag.error_count;
     std::int32_t value = constant_expression(c);
+    // A value that could not be evaluated has been reported; its stand-in 0 is not checked.
+    if (c.diag.error_count > errors) return;
     if (mouse_block) {
         value = mouse_block_code(value);
         if (value < 0) report_msg_at(c, at, Msg::UnrecognizedMouseBlockType);
