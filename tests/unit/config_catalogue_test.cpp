@@ -71,7 +71,9 @@ TEST(ConfigCatalogue, FlagsTypesAndStorageAreEncodable) {
                 ASSERT_NE(s, nullptr) << v.name;
                 EXPECT_EQ(int_slot_index(v), s->index);
                 EXPECT_LE(s->index, 255);
-                if (v.type == kTypeBool && s->ranged) EXPECT_TRUE(s->min == 0 && s->max == 1) << v.name;
+                if (v.type == kTypeBool && s->ranged) {
+                    EXPECT_TRUE(s->min == 0 && s->max == 1) << v.name;
+                }
             }
         } else {
             EXPECT_EQ(v.flags & kCfgByCommand, 0) << v.name;
@@ -100,7 +102,9 @@ TEST(ConfigArea, SlotsTileTheAreaWithOneOwnerEach) {
     ASSERT_EQ(int_slots().size(), static_cast<std::size_t>(kIntSlotCount));
     for (const IntSlot& s : int_slots()) {
         EXPECT_EQ(s.offset, kAreaFirstIntSlot + 2 * s.index);
-        if (s.ranged) EXPECT_TRUE(s.initial >= s.min && s.initial <= s.max) << s.index;
+        if (s.ranged) {
+            EXPECT_TRUE(s.initial >= s.min && s.initial <= s.max) << s.index;
+        }
     }
     EXPECT_EQ(int_slots().back().offset + 2, editor::kAreaSize);
 
