@@ -19,6 +19,7 @@
 #include "output/compiled_macro.h"
 #include "platform/io.h"
 #include "symbols/symbols.h"
+#include "ui/config_area.h"
 #include "ui/key_bindings.h"
 #include "ui/menu_state.h"
 
@@ -63,6 +64,7 @@ struct Compilation {
     PublicsList publics;
     KeyState keys;
     MenuState menus;
+    ConfigState config;  // the configuration area and whether a section is to be written
 };
 
 }  // namespace kc32

@@ -11,6 +11,7 @@
 
 #include "codegen/disassemble.h"
 #include "codegen/instructions.h"
+#include "kcdump_config.h"
 #include "kcdump_menus.h"
 #include "kcdump_tables.h"
 #include "output/macro_reader.h"
@@ -263,8 +264,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    MacroFileView v = kc32::read_macro_file(file);
-    std::vector<std::string> problems = v.problems;
+    std::vector<std::string> problems;
+    const bool interface = is_interface_file(file);
+    MacroFileView v = interface ? print_interface_file(file, problems) : kc32::read_macro_file(file);
+    problems.insert(problems.end(), v.problems.begin(), v.problems.end());
     if (v.has_header) print_header(v);
     if (v.has_dollar_area) print_dollar_area(v);
     if (v.has_tables) print_tables(v, problems);
@@ -276,7 +279,7 @@ int main(int argc, char** argv) {
         } else if (!print_code(v, settings.start, collect_labels(v))) {
             problems.push_back("start address " + std::to_string(settings.start) + " lies outside the code image");
         }
-        print_debug_information(v);
+        if (!interface) print_debug_information(v);
         const std::int32_t main_menu = v.specials[3];
         if (main_menu >= 0 && main_menu <= 0xFFFF) print_menu_record(v.code, main_menu, problems);
         for (long menu : settings.menus)

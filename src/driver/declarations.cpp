@@ -9,6 +9,7 @@
 #include "frontend/source.h"
 #include "frontend/tokens.h"
 #include "ui/command_maps.h"
+#include "ui/config_section.h"
 #include "ui/key_definitions.h"
 #include "ui/menus.h"
 
@@ -97,6 +98,9 @@ void compile_declarations(Compilation& c) {
                 break;
             case tok::CmdMap:
                 compile_cmdmap(c);
+                break;
+            case tok::Config:
+                compile_config_section(c);
                 break;
             default:
                 // Declarations whose compilers are not part of this build yet, and anything

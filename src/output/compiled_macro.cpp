@@ -9,6 +9,7 @@
 #include "diagnostics/report.h"
 #include "frontend/files.h"
 #include "output/editor_contract.h"
+#include "ui/config_area.h"
 #include "ui/key_tables.h"
 
 namespace kc32 {
@@ -71,11 +72,16 @@ bool write_standalone_form(Compilation& c, int slot, const std::array<std::int32
            write_bytes(c, slot, body.publics) && write_bytes(c, slot, body.code);
 }
 
-// SEAM(configuration section): the user-interface form writes the 3993-byte configuration
-// area (kind byte 1, the section table with offsets widened without sign, the positions of
-// the specials, "KeyAssignments" and "PromptKeys") in place of the header, then the dollar
-// area, section 0 and section 2 - no publics list. It is chosen here when a configuration
-// section was compiled; before that exists every compilation is stand-alone.
+// The user-interface form: the configuration area (kind byte 1) in place of the header, then
+// the dollar area, section 0 and section 2. The publics list is not written, although the
+// area's section table counts it.
+bool write_interface_form(Compilation& c, int slot, const MacroBody& body) {
+    AreaBytes& area = c.config.area;
+    area[kAreaKindAt] = kAreaKindFile;
+    return write_bytes(c, slot, area) && write_bytes(c, slot, body.dollar_text) &&
+           write_bytes(c, slot, body.dollar_table) && write_bytes(c, slot, body.tables) &&
+           write_bytes(c, slot, body.code);
+}
 
 }  // namespace
 
@@ -134,6 +140,22 @@ std::array<std::uint8_t, kMacroHeaderSize> macro_header(const std::array<std::in
     return h;
 }
 
+void fill_area_header(Compilation& c, const std::array<std::int32_t, 4>& specials,
+                      const std::array<SectionEntry, 4>& sections) {
+    AreaBytes& area = c.config.area;
+    for (std::size_t i = 0; i < specials.size(); ++i)
+        put_area_u32(area, kAreaSpecialsAt + 4 * static_cast<int>(i), static_cast<std::uint32_t>(specials[i]));
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const int at = kAreaSectionsAt + 6 * static_cast<int>(i);
+        put_area_u16(area, at, sections[i].size);
+        put_area_u32(area, at + 2, static_cast<std::uint32_t>(sections[i].offset & 0xFFFF));
+    }
+    // SEAM(help and data sections): the packed text of the help section "KeyAssignments";
+    // until help sections are compiled there is none.
+    put_area_u32(area, kAreaKeyAssignmentsAt, 0xFFFFFFFFu);
+    put_area_u32(area, kAreaPromptKeysAt, static_cast<std::uint32_t>(c.keys.prompt_keys_offset));
+}
+
 void write_compiled_macro(Compilation& c) {
     if (c.diag.error_count > 0) return;
 
@@ -148,6 +170,7 @@ void write_compiled_macro(Compilation& c) {
     body.code = code_image(c.code);
     std::array<SectionEntry, 4> sections = section_table(static_cast<int>(body.tables.size()), c.publics.size(),
                                                          static_cast<int>(body.code.size()));
+    fill_area_header(c, specials, sections);
 
     // SEAM(burn-in): with -b (and -s) the same material goes into the editor's executable or
     // into separate files instead; nothing is written here. Until that writer is in, the run
@@ -173,7 +196,9 @@ void write_compiled_macro(Compilation& c) {
     print_line_after_pending(c, format_message("Writing output to file '%s'", {o.macro_name}));
 
     body.dollar_table = pack_dollar_table(c);
-    if (!write_standalone_form(c, slot, specials, sections, body)) return;
+    const bool written = c.config.config_present ? write_interface_form(c, slot, body)
+                                                 : write_standalone_form(c, slot, specials, sections, body);
+    if (!written) return;
     // SEAM(debugger information): with -v the debugger information follows section 2.
 
     keep_file(c, slot);

@@ -59,8 +59,15 @@ std::array<std::uint8_t, kMacroHeaderSize> macro_header(const std::array<std::in
                                                         const std::array<SectionEntry, 4>& sections,
                                                         int dollar_text_size, int dollar_table_size);
 
+// The header fields of the configuration area filled at the end of every compilation: the
+// positions of the specials, the section table (offsets widened without sign), the positions
+// of the help text "KeyAssignments" and of the key definition "PromptKeys" (-1 when absent).
+void fill_area_header(Compilation& c, const std::array<std::int32_t, 4>& specials,
+                      const std::array<SectionEntry, 4>& sections);
+
 // Writes the compiled macro file at the end of a compilation; writes nothing when an error
-// was reported. The file keeps its deletion mark until its last byte is written, so a run
+// was reported. After a configuration section the file takes the user-interface form, headed
+// by the configuration area. The file keeps its deletion mark until its last byte is written, so a run
 // that ends on a write error leaves no file under the macro name.
 void write_compiled_macro(Compilation& c);
 
