@@ -14,9 +14,14 @@
 #include "kcdump_config.h"
 #include "kcdump_menus.h"
 #include "kcdump_tables.h"
+#include "kcdump_text.h"
 #include "output/macro_reader.h"
 
 namespace {
+
+using kcdump::escaped;
+using kcdump::hex;
+using kcdump::quoted;
 
 using kc32::MacroFileView;
 
@@ -107,28 +112,6 @@ bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& bytes, 
     if (failed) error = std::strerror(errno);
     std::fclose(f);
     return !failed;
-}
-
-std::string hex(unsigned long value, int digits) {
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%0*lX", digits, value);
-    return buf;
-}
-
-// Printable ASCII as it is, a backslash and a double quote escaped, anything else as \xNN.
-std::string escaped(std::span<const std::uint8_t> text) {
-    std::string out;
-    for (std::uint8_t ch : text) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += static_cast<char>(ch);
-        } else if (ch >= 0x20 && ch < 0x7F) {
-            out += static_cast<char>(ch);
-        } else {
-            out += "\\x" + hex(ch, 2);
-        }
-    }
-    return out;
 }
 
 std::span<const std::uint8_t> bytes_of(const std::string& s) {

@@ -1,4 +1,5 @@
 #include "kcdump_config.h"
+#include "kcdump_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,28 +11,11 @@
 
 namespace {
 
+using kcdump::escaped;
+using kcdump::hex;
+using kcdump::quoted;
+
 using kc32::AreaBytes;
-
-std::string hex(unsigned long value, int digits) {
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%0*lX", digits, value);
-    return buf;
-}
-
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char ch : text) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += static_cast<char>(ch);
-        } else if (ch >= 0x20 && ch < 0x7F) {
-            out += static_cast<char>(ch);
-        } else {
-            out += "\\x" + hex(ch, 2);
-        }
-    }
-    return out + "\"";
-}
 
 // A 32-byte set as its members, runs written as ranges: "set 4 8 48-57".
 std::string set_text(std::string_view bytes) {

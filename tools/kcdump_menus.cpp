@@ -1,6 +1,7 @@
 // kcdump: decodes a menu record. Image addresses are shown as four hexadecimal digits, like
 // the lines of the disassembly; texts between double quotes.
 #include "kcdump_menus.h"
+#include "kcdump_text.h"
 
 #include <cstdio>
 #include <string_view>
@@ -9,6 +10,10 @@
 #include "symbols/key_names.h"
 
 namespace {
+
+using kcdump::escaped;
+using kcdump::hex;
+using kcdump::quoted;
 
 constexpr std::uint8_t kMenuMark = 0xF7;
 constexpr unsigned kHistoryCode = 0x0002;
@@ -19,25 +24,6 @@ constexpr std::uint32_t kInfo = 0x1000000;
 constexpr std::uint32_t kEnabling = 0x4000000;
 constexpr std::uint32_t kAction = 0x2000000;
 constexpr unsigned kImageAction = 256;
-
-std::string hex(unsigned long v, int digits) {
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%0*lX", digits, v);
-    return buf;
-}
-
-// Printable ASCII as it is, `"` and `\` escaped, anything else as \xNN.
-std::string quoted(std::span<const std::uint8_t> text) {
-    std::string out = "\"";
-    for (std::uint8_t ch : text) {
-        if (ch == '"' || ch == '\\') out += '\\';
-        if (ch >= 0x20 && ch < 0x7F)
-            out += static_cast<char>(ch);
-        else
-            out += "\\x" + hex(ch, 2);
-    }
-    return out + "\"";
-}
 
 // Reads the record front to back; `ok` turns false at the first field past the image.
 struct Cursor {
