@@ -11,6 +11,7 @@
 //   length;
 // - no work file is left in the folder;
 // - the same input compiled again gives the same exit code, console text and file bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "driver/run.h"
 #include "output/compiled_macro.h"
 #include "output/macro_reader.h"
+#include "ui/config_area.h"
 
 namespace {
 
@@ -73,7 +75,24 @@ void check_no_work_file(const std::string& dir) {
     ::closedir(d);
 }
 
+// A compiled user interface: the configuration area (kind 1), the dollar area, whose size the
+// area does not record, then the tables and the code image its section table describes.
+bool check_interface(const std::vector<std::uint8_t>& file) {
+    namespace editor = kc32::editor;
+    const auto& sig = editor::kAreaSignature;
+    if (file.size() < static_cast<std::size_t>(editor::kAreaSize) || !std::equal(sig.begin(), sig.end(), file.begin()))
+        return false;
+    if (file[kc32::kAreaKindAt] != kc32::kAreaKindFile) broken("interface file of kind", std::to_string(file[kc32::kAreaKindAt]));
+    auto u16 = [&](int at) { return static_cast<std::size_t>(file[static_cast<std::size_t>(at)] | file[static_cast<std::size_t>(at) + 1] << 8); };
+    const std::size_t tables = u16(kc32::kAreaSectionsAt);
+    const std::size_t code = u16(kc32::kAreaSectionsAt + 12);
+    if (static_cast<std::size_t>(editor::kAreaSize) + tables + code > file.size())
+        broken("interface file shorter than its section table says");
+    return true;
+}
+
 void check_complete(const std::vector<std::uint8_t>& file, bool debug_info) {
+    if (check_interface(file)) return;
     kc32::MacroFileView v = kc32::read_macro_file(file);
     if (!v.problems.empty()) broken("damaged compiled file:", v.problems.front());
     std::size_t expected = kc32::kMacroHeaderSize + static_cast<std::size_t>(v.dollar_area_size);
