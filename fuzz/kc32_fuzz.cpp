@@ -11,7 +11,6 @@
 //   length;
 // - no work file is left in the folder;
 // - the same input compiled again gives the same exit code, console text and file bytes.
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,16 +76,13 @@ void check_no_work_file(const std::string& dir) {
 
 // A compiled user interface: the configuration area (kind 1), the dollar area, whose size the
 // area does not record, then the tables and the code image its section table describes.
+// Any other kind of area is left to read_macro_file, which reports it.
 bool check_interface(const std::vector<std::uint8_t>& file) {
-    namespace editor = kc32::editor;
-    const auto& sig = editor::kAreaSignature;
-    if (file.size() < static_cast<std::size_t>(editor::kAreaSize) || !std::equal(sig.begin(), sig.end(), file.begin()))
-        return false;
-    if (file[kc32::kAreaKindAt] != kc32::kAreaKindFile) broken("interface file of kind", std::to_string(file[kc32::kAreaKindAt]));
+    if (!kc32::is_interface_file(file)) return false;
     auto u16 = [&](int at) { return static_cast<std::size_t>(file[static_cast<std::size_t>(at)] | file[static_cast<std::size_t>(at) + 1] << 8); };
     const std::size_t tables = u16(kc32::kAreaSectionsAt);
     const std::size_t code = u16(kc32::kAreaSectionsAt + 12);
-    if (static_cast<std::size_t>(editor::kAreaSize) + tables + code > file.size())
+    if (static_cast<std::size_t>(kc32::editor::kAreaSize) + tables + code > file.size())
         broken("interface file shorter than its section table says");
     return true;
 }

@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::string> problems;
-    const bool interface = is_interface_file(file);
+    const bool interface = kc32::is_interface_file(file);
     MacroFileView v = interface ? print_interface_file(file, problems) : kc32::read_macro_file(file);
     problems.insert(problems.end(), v.problems.begin(), v.problems.end());
     if (v.has_header) print_header(v);

@@ -95,12 +95,6 @@ void print_settings(const AreaBytes& a) {
 
 }  // namespace
 
-bool is_interface_file(std::span<const std::uint8_t> file) {
-    const auto& sig = kc32::editor::kAreaSignature;
-    return file.size() >= static_cast<std::size_t>(kc32::editor::kAreaSize) && std::equal(sig.begin(), sig.end(), file.begin()) &&
-           file[kc32::kAreaKindAt] == kc32::kAreaKindFile;
-}
-
 kc32::MacroFileView print_interface_file(std::span<const std::uint8_t> file, std::vector<std::string>& problems) {
     AreaBytes a{};
     std::copy_n(file.begin(), a.size(), a.begin());

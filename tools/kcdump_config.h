@@ -8,9 +8,6 @@
 
 #include "output/macro_reader.h"
 
-// True when `file` begins with a whole configuration area of kind 1 (a compiled interface).
-bool is_interface_file(std::span<const std::uint8_t> file);
-
 // Lists the area's header and every setting, marking those that differ from the factory
 // defaults, and returns the view of what follows the area (tables section and code image, as
 // its section table places them from the end of the file). Problems are appended.

@@ -5,18 +5,15 @@
 #include <cstdio>
 
 #include "codegen/disassemble.h"
+#include "kcdump_text.h"
 #include "symbols/key_names.h"
 
 namespace {
 
+using kcdump::hex;
+
 constexpr std::uint32_t kPrefixLink = 0x80000000u;
 constexpr std::uint32_t kImageAction = 256;
-
-std::string hex4(std::size_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04zX", v);
-    return buf;
-}
 
 struct Reader {
     std::span<const std::uint8_t> bytes;
@@ -46,8 +43,8 @@ std::string prefix_label(std::span<const std::uint8_t> name) {
 }
 
 std::string action_text(std::uint32_t action, std::size_t body) {
-    if (action & kPrefixLink) return "prefix -> " + hex4(body + (action & ~kPrefixLink));
-    if (action >= kImageAction) return "code " + hex4(action - kImageAction);
+    if (action & kPrefixLink) return "prefix -> " + hex(body + (action & ~kPrefixLink), 4);
+    if (action >= kImageAction) return "code " + hex(action - kImageAction, 4);
     std::string_view name = kc32::catalogue_builtin_name(static_cast<int>(action));
     if (name.empty()) return "action " + std::to_string(action);
     return std::string(name);
@@ -56,28 +53,28 @@ std::string action_text(std::uint32_t action, std::size_t body) {
 // One list at `at`; its prefixes' lists follow, one level down. `end` bounds the table.
 void print_list(Reader& r, std::size_t at, std::size_t body, std::size_t end, int depth) {
     if (!r.has(at, 3) || at + 3 > end) {
-        r.problems.push_back("key list at " + hex4(at) + " runs past its table");
+        r.problems.push_back("key list at " + hex(at, 4) + " runs past its table");
         return;
     }
     const std::size_t name_size = r.bytes[at];
-    std::string title = "  keys at " + hex4(at);
+    std::string title = "  keys at " + hex(at, 4);
     if (name_size != 0) {
         if (!r.has(at + 1, name_size) || at + 1 + name_size > end) {
-            r.problems.push_back("key list at " + hex4(at) + ": name runs past its table");
+            r.problems.push_back("key list at " + hex(at, 4) + ": name runs past its table");
             return;
         }
         title += " after " + prefix_label(r.bytes.subspan(at + 1, name_size));
     }
     const std::size_t head = at + 1 + name_size;
     if (!r.has(head, 2) || head + 2 > end) {
-        r.problems.push_back("key list at " + hex4(at) + " runs past its table");
+        r.problems.push_back("key list at " + hex(at, 4) + " runs past its table");
         return;
     }
     const std::size_t count = r.u16(head);
     std::printf("%s: %zu\n", title.c_str(), count);
     if (count == 0) return;
     if (!r.has(head + 2, 6 * count) || head + 2 + 6 * count > end) {
-        r.problems.push_back("key list at " + hex4(at) + ": " + std::to_string(count) + " keys run past its table");
+        r.problems.push_back("key list at " + hex(at, 4) + ": " + std::to_string(count) + " keys run past its table");
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -89,7 +86,7 @@ void print_list(Reader& r, std::size_t at, std::size_t body, std::size_t end, in
         const std::uint32_t action = r.u32(head + 2 + 2 * count + 4 * i);
         if (!(action & kPrefixLink)) continue;
         if (depth > 0) {
-            r.problems.push_back("key list at " + hex4(at) + ": a prefix inside a list of second keys");
+            r.problems.push_back("key list at " + hex(at, 4) + ": a prefix inside a list of second keys");
             continue;
         }
         print_list(r, body + (action & ~kPrefixLink), body, end, depth + 1);
@@ -110,17 +107,17 @@ void print_key_tables(std::span<const std::uint8_t> tables, std::vector<std::str
     std::size_t at = 2;
     for (unsigned t = 0; t < count; ++t) {
         if (!r.has(at, 4)) {
-            problems.push_back("key table " + std::to_string(t) + " at " + hex4(at) + " runs past the section");
+            problems.push_back("key table " + std::to_string(t) + " at " + hex(at, 4) + " runs past the section");
             return;
         }
         const unsigned word = r.u16(at);
         const std::size_t length = word & 0x7FFF;
         if (length < 4 || !r.has(at, length)) {
-            problems.push_back("key table " + std::to_string(t) + " at " + hex4(at) + ": length " +
+            problems.push_back("key table " + std::to_string(t) + " at " + hex(at, 4) + ": length " +
                                std::to_string(length) + " does not fit the section");
             return;
         }
-        std::printf("table %u at %s: %zu bytes, %s\n", t, hex4(at).c_str(), length,
+        std::printf("table %u at %s: %zu bytes, %s\n", t, hex(at, 4).c_str(), length,
                     (word & 0x8000) ? "key definition" : "default");
         print_list(r, at + 4, at + 4, at + length, 0);
         at += length;

@@ -4,6 +4,7 @@
 
 #include "output/compiled_macro.h"
 #include "output/editor_contract.h"
+#include "ui/config_area.h"
 
 namespace kc32 {
 
@@ -148,6 +149,12 @@ MacroFileView read_macro_file(std::span<const std::uint8_t> file) {
     }
     v.trailing = file.subspan(at);
     return v;
+}
+
+bool is_interface_file(std::span<const std::uint8_t> file) {
+    const auto& sig = editor::kAreaSignature;
+    return file.size() >= static_cast<std::size_t>(editor::kAreaSize) && std::equal(sig.begin(), sig.end(), file.begin()) &&
+           file[kAreaKindAt] == kAreaKindFile;
 }
 
 }  // namespace kc32

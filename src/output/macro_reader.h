@@ -63,4 +63,8 @@ struct MacroFileView {
 // Reads the stand-alone form from `file`. The spans view `file`.
 MacroFileView read_macro_file(std::span<const std::uint8_t> file);
 
+// True when `file` begins with a whole configuration area of kind 1: a compiled user
+// interface, which read_macro_file does not read.
+bool is_interface_file(std::span<const std::uint8_t> file);
+
 }  // namespace kc32

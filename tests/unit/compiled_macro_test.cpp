@@ -240,7 +240,9 @@ TEST(MacroReader, DamagedFieldsAreDescribed) {
         for (const std::string& p : v.problems) all += p + "\n";
         EXPECT_NE(all.find(tc.problem), std::string::npos) << all;
         EXPECT_EQ(v.has_header, !tc.in_header) << tc.problem;
-        if (tc.in_header) EXPECT_EQ(v.problems.size(), 1u) << all;
+        if (tc.in_header) {
+            EXPECT_EQ(v.problems.size(), 1u) << all;
+        }
     }
 }
 
