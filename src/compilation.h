@@ -16,6 +16,7 @@
 #include "frontend/files.h"
 #include "frontend/keywords.h"
 #include "frontend/lexer.h"
+#include "output/burn_in.h"
 #include "output/compiled_macro.h"
 #include "platform/io.h"
 #include "symbols/symbols.h"
@@ -65,6 +66,7 @@ struct Compilation {
     KeyState keys;
     MenuState menus;
     ConfigState config;  // the configuration area and whether a section is to be written
+    WorkNames work_names;  // where the names of burn-in work files come from
 };
 
 }  // namespace kc32

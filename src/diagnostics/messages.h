@@ -75,6 +75,9 @@ enum class Msg : std::uint8_t {
     UnrecognizedMouseBlockType,
     OptionNotInConfig,
     ConfigurationAreaNotFound,
+    ConfigurationAreaCutOff,
+    ConfigurationAreaDamaged,
+    EditorFileTooLarge,
     VersionNumberMismatch,
     FilenameExpected,
     UnknownDirective,
@@ -206,6 +209,11 @@ inline constexpr MessageEntry kMessages[] = {
     {Msg::UnrecognizedMouseBlockType, 319, "Unrecognized value for MouseBlockType"},
     {Msg::OptionNotInConfig, 319, "Option may not be set within Config/EndConfig"},
     {Msg::ConfigurationAreaNotFound, 320, "Configuration area not found"},
+    // A signature without the whole area after it, or a base size that cannot be the
+    // executable's: a damaged or foreign file, which burn-in leaves alone.
+    {Msg::ConfigurationAreaCutOff, 320, "Configuration area cut off by the end of the file"},
+    {Msg::ConfigurationAreaDamaged, 320, "Configuration area damaged: base size %s, not between %s and %s"},
+    {Msg::EditorFileTooLarge, 320, "File too large for a configuration area: '%s'"},
     {Msg::VersionNumberMismatch, 321, "Version number mismatch"},
     {Msg::FilenameExpected, 322, "filename expected"},
     {Msg::UnknownDirective, 323, "Unknown compiler directive '#%s'"},

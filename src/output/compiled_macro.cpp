@@ -8,6 +8,7 @@
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
 #include "frontend/files.h"
+#include "output/burn_in.h"
 #include "output/editor_contract.h"
 #include "ui/config_area.h"
 #include "ui/key_tables.h"
@@ -172,11 +173,10 @@ void write_compiled_macro(Compilation& c) {
                                                          static_cast<int>(body.code.size()));
     fill_area_header(c, specials, sections);
 
-    // SEAM(burn-in): with -b (and -s) the same material goes into the editor's executable or
-    // into separate files instead; nothing is written here. Until that writer is in, the run
-    // says so and fails rather than end as if the interface had been written.
+    // With -b (and -s) the same material goes into the editor's executable or into separate
+    // files instead.
     if (c.options.burn_in) {
-        report_internal(c, "Burn-in not available");
+        write_interface(c, InterfaceParts{body.tables, body.publics, body.code});
         return;
     }
 

@@ -47,6 +47,16 @@ int os_open(std::string_view path, OpenMode mode) {
     // stored in another spelling, so it is looked up first.
     const bool creates = mode == kOpenWrite || mode == kOpenNew;
     if (creates) native = resolve_case(native);
+    if (mode == kOpenNew) {
+        // A work file: an interrupt finds it created and recorded for removal, or neither.
+        InterruptsHeld held;
+        int fd = open_native(native, mode);
+        if (fd >= 0) {
+            track_work_file(native);
+            note_file_created(native);
+        }
+        return fd;
+    }
     int fd = open_native(native, mode);
     if (fd < 0 && !creates && (errno == ENOENT || errno == ENOTDIR)) {
         std::string resolved = resolve_case(native);

@@ -15,7 +15,8 @@ enum OpenMode : char {
     kOpenRead = 'r',    // read only; the file must exist
     kOpenUpdate = 'u',  // read and write; the file must exist
     kOpenWrite = 'w',   // read and write; created when missing, truncated when present
-    kOpenNew = 'x',     // read and write; created, failing when the name exists (work files)
+    kOpenNew = 'x',     // read and write; created, failing when the name exists (work files,
+                        // removed when the run is interrupted until renamed or deleted)
     kOpenSource = 's',  // read only, like kOpenRead, but a directory is not refused here: its
                         // first read fails with EISDIR, and the caller refuses it then
 };

@@ -116,6 +116,9 @@ void compile_config_section(Compilation& c) {
         // The area heads the compiled file, so nothing may stand in the image before it.
         if (c.code.position != 0) report_msg_here(c, Msg::DeclarationsBeforeConfig);
     }
+    // The values are evaluated as constants and their code is taken out of the image again:
+    // a section produces no code, so a source of settings alone has no interface to write.
+    const bool code_produced = c.driver.code_produced;
     const SourcePos start = current_pos(c);
     next_token(c);
     const int context = c.gen.decl_context;
@@ -138,6 +141,7 @@ void compile_config_section(Compilation& c) {
     next_token(c);
     close_scope(c, false);
     c.gen.decl_context = context;
+    c.driver.code_produced = code_produced;
 }
 
 }  // namespace kc32
