@@ -1,6 +1,7 @@
 // kcdump: lists a compiled macro file - its header, dollar area, section table, publics and
 // a disassembly of its code image - one item per line. See docs/kcdump.md.
 // Each section of the file has one print function; main calls them in file order.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,9 @@
 #include "kcdump_menus.h"
 #include "kcdump_tables.h"
 #include "kcdump_text.h"
+#include "output/burn_in.h"
 #include "output/macro_reader.h"
+#include "ui/config_area.h"
 
 namespace {
 
@@ -27,10 +30,13 @@ using kc32::MacroFileView;
 
 constexpr const char* kUsage =
     "usage: kcdump [--start=ADDR] [--hex] [--menu=ADDR]... FILE\n"
+    "       kcdump --find-area [--hex] FILE\n"
     "       kcdump --help\n"
     "  --start=ADDR, -s ADDR  disassemble from image address ADDR (decimal, or hexadecimal with 0x)\n"
     "  --hex                  show the code image as hexadecimal bytes instead of instructions\n"
     "  --menu=ADDR            decode the menu record at image address ADDR (the main menu's is decoded always)\n"
+    "  --find-area            list the first configuration area found anywhere in FILE (an editor's\n"
+    "                         executable) and the interface burned in after it\n"
     "  --help, -h             show this text\n";
 
 struct Settings {
@@ -38,6 +44,7 @@ struct Settings {
     long start = 0;
     bool hex = false;   // the code image as bytes: for images that hold data
     bool help = false;
+    bool find_area = false;  // FILE is any file holding a configuration area
     std::vector<long> menus;  // image addresses of menu records to decode
 };
 
@@ -83,6 +90,9 @@ bool parse_arguments(int argc, char** argv, Settings& s) {
             continue;
         } else if (arg == "--hex") {
             s.hex = true;
+            continue;
+        } else if (arg == "--find-area") {
+            s.find_area = true;
             continue;
         } else if (arg == "--help" || arg == "-h") {
             s.help = true;
@@ -228,6 +238,60 @@ void print_debug_information(const MacroFileView& v) {
     std::printf("debugger information: %zu bytes\n", v.trailing.size());
 }
 
+// An interface as burn-in appends it ("yavui.dat"): the area's header, then the sections.
+MacroFileView print_interface_blob(std::span<const std::uint8_t> blob) {
+    kc32::AreaBytes header{};
+    std::copy_n(blob.begin(), kc32::kAreaHeaderSize, header.begin());
+    std::printf("interface: %zu bytes\n", blob.size());
+    print_area_header(header);
+    return kc32::read_interface_blob(blob);
+}
+
+// The first configuration area of any file, and the interface burned in after it when the
+// area records one that lies in the file.
+MacroFileView find_configuration_area(std::span<const std::uint8_t> file, std::vector<std::string>& problems) {
+    const kc32::AreaLocation at = kc32::locate_area(file);
+    switch (at.result) {
+        case kc32::AreaSearch::NotFound:
+            problems.push_back("no configuration area");
+            return {};
+        case kc32::AreaSearch::OtherVersion:
+            problems.push_back("configuration area at offset " + std::to_string(at.offset) + " of another version");
+            return {};
+        case kc32::AreaSearch::CutOff:
+            problems.push_back("configuration area at offset " + std::to_string(at.offset) +
+                               " cut off by the end of the file");
+            return {};
+        case kc32::AreaSearch::BadBaseSize:
+        case kc32::AreaSearch::Found:
+            break;
+    }
+    kc32::AreaBytes area{};
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at.offset), area.size(), area.begin());
+    std::printf("configuration area at offset %zu\n", at.offset);
+    print_area_header(area);
+    print_area_settings(area);
+    if (at.result == kc32::AreaSearch::BadBaseSize) {
+        problems.push_back("base size " + std::to_string(at.base_size) + " lies outside the file or inside the area");
+        return {};
+    }
+    const std::size_t length = kc32::area_u32(area, kc32::kAreaInterfaceLengthAt);
+    if (at.base_size == 0 || length == 0) return {};
+    if (length > file.size() - at.base_size) {
+        problems.push_back("burned-in interface of " + std::to_string(length) + " bytes at " +
+                           std::to_string(at.base_size) + " runs past the end of the file");
+        return {};
+    }
+    const std::span<const std::uint8_t> blob = file.subspan(at.base_size, length);
+    if (!kc32::is_interface_blob(blob)) {
+        problems.push_back("the " + std::to_string(length) + " bytes at " + std::to_string(at.base_size) +
+                           " are no interface");
+        return {};
+    }
+    std::printf("burned-in interface at offset %lu\n", static_cast<unsigned long>(at.base_size));
+    return print_interface_blob(blob);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,8 +312,24 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::string> problems;
-    const bool interface = kc32::is_interface_file(file);
-    MacroFileView v = interface ? print_interface_file(file, problems) : kc32::read_macro_file(file);
+    MacroFileView v;
+    bool interface = true;  // headed by a configuration area: no debugger information
+    if (settings.find_area) {
+        v = find_configuration_area(file, problems);
+    } else if (kc32::is_settings_file(file)) {
+        kc32::AreaBytes area{};
+        std::copy_n(file.begin(), area.size(), area.begin());
+        std::printf("settings file\n");
+        print_area_header(area);
+        print_area_settings(area);
+    } else if (kc32::is_interface_file(file)) {
+        v = print_interface_file(file, problems);
+    } else if (kc32::is_interface_blob(file)) {
+        v = print_interface_blob(file);
+    } else {
+        interface = false;
+        v = kc32::read_macro_file(file);
+    }
     problems.insert(problems.end(), v.problems.begin(), v.problems.end());
     if (v.has_header) print_header(v);
     if (v.has_dollar_area) print_dollar_area(v);

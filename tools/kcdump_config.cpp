@@ -48,7 +48,36 @@ std::map<int, std::string> slot_owners() {
     return owners;
 }
 
-void print_header(const AreaBytes& a) {
+// A FAT date and time as "YYYY-MM-DD HH:MM:SS", "none" when both are 0.
+std::string fat_text(int date, int time) {
+    if (date == 0 && time == 0) return "none";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (date >> 9), (date >> 5) & 15, date & 31,
+                  time >> 11, (time >> 5) & 63, (time & 31) * 2);
+    return buf;
+}
+
+// What a burn-in records in the area: nothing is shown while all of it is zero, as in a
+// compiled interface.
+void print_burn_in_records(const AreaBytes& a) {
+    const auto first = a.begin() + kc32::kAreaBaseSizeAt;
+    const auto last = a.begin() + kc32::kAreaHeaderSize;
+    if (std::all_of(first, last, [](std::uint8_t b) { return b == 0; })) return;
+    std::printf("base size: %lu\n", static_cast<unsigned long>(kc32::area_u32(a, kc32::kAreaBaseSizeAt)));
+    std::printf("settings burned in: %s\n",
+                fat_text(kc32::area_u16(a, kc32::kAreaSettingsDateAt), kc32::area_u16(a, kc32::kAreaSettingsTimeAt)).c_str());
+    std::printf("interface burned in: %s\n",
+                fat_text(kc32::area_u16(a, kc32::kAreaInterfaceDateAt), kc32::area_u16(a, kc32::kAreaInterfaceTimeAt)).c_str());
+    std::printf("interface length: %lu\n", static_cast<unsigned long>(kc32::area_u32(a, kc32::kAreaInterfaceLengthAt)));
+    const auto name = a.begin() + kc32::kAreaInterfaceNameAt;
+    const auto end = std::find(name, name + kc32::kAreaInterfaceNameSize, 0);
+    std::printf("interface source: %s\n",
+                quoted(std::string_view(reinterpret_cast<const char*>(&*name), static_cast<std::size_t>(end - name))).c_str());
+}
+
+}  // namespace
+
+void print_area_header(const AreaBytes& a) {
     std::printf("configuration area: version 0x%s, kind %d\n", hex(static_cast<unsigned long>(kc32::area_u16(a, kc32::kAreaVersionAt)), 4).c_str(),
                 a[kc32::kAreaKindAt]);
     const char* special_names[4] = {"Main", "WhenLoaded", "WhenPurged", "MainMenu"};
@@ -61,9 +90,10 @@ void print_header(const AreaBytes& a) {
     }
     std::printf("KeyAssignments: %s\n", position_text(kc32::area_u32(a, kc32::kAreaKeyAssignmentsAt)).c_str());
     std::printf("PromptKeys: %s\n", position_text(kc32::area_u32(a, kc32::kAreaPromptKeysAt)).c_str());
+    print_burn_in_records(a);
 }
 
-void print_settings(const AreaBytes& a) {
+void print_area_settings(const AreaBytes& a) {
     const AreaBytes factory = kc32::factory_area();
     const std::map<int, std::string> owners = slot_owners();
     auto owner = [&](int offset, const char* kind, int index) {
@@ -93,13 +123,11 @@ void print_settings(const AreaBytes& a) {
     }
 }
 
-}  // namespace
-
 kc32::MacroFileView print_interface_file(std::span<const std::uint8_t> file, std::vector<std::string>& problems) {
     AreaBytes a{};
     std::copy_n(file.begin(), a.size(), a.begin());
-    print_header(a);
-    print_settings(a);
+    print_area_header(a);
+    print_area_settings(a);
 
     // The file holds the area, the dollar area, section 0 and section 2; the dollar sizes are
     // not recorded in this form, so the sections are found from the end of the file.

@@ -73,10 +73,13 @@ std::uint32_t next_random(WorkNames& w) {
 
 // Creates a work file beside `path`: the hexadecimal digits of the product of two successive
 // pseudo-random numbers and `extension`, created exclusively and marked for deletion on close.
-// Error 339 after 16 names that could not be created.
+// Error 339 after 16 names that could not be created (or when the names would be longer than
+// the file table keeps them, so that the file could not be found again under its name).
 int create_work_file(Compilation& c, std::string_view extension, std::string_view path) {
     const std::string dir = directory_of(path);
-    for (int attempt = 0; attempt < kWorkFileTries; ++attempt) {
+    constexpr std::size_t kLongestDigits = 8;
+    const bool fits = dir.size() + kLongestDigits + extension.size() <= static_cast<std::size_t>(kMaxFileName);
+    for (int attempt = 0; fits && attempt < kWorkFileTries; ++attempt) {
         const std::uint32_t a = next_random(c.work_names);
         const std::uint32_t b = next_random(c.work_names);
         char digits[16];
@@ -214,7 +217,7 @@ bool burn_in(Compilation& c, const InterfaceParts& parts, std::uint32_t s) {
     }
     const int exe = find_editor(c);
     if (exe < 0) return false;
-    const std::string exe_name = slot_name(c, exe);
+    const std::string exe_name = c.options.editor_name;
 
     std::vector<std::uint8_t> file;
     AreaLocation at;

@@ -157,4 +157,44 @@ bool is_interface_file(std::span<const std::uint8_t> file) {
            file[kAreaKindAt] == kAreaKindFile;
 }
 
+bool is_settings_file(std::span<const std::uint8_t> file) {
+    return file.size() == static_cast<std::size_t>(editor::kAreaSize) && is_interface_file(file);
+}
+
+namespace {
+
+// The three section sizes of a configuration area's header.
+std::array<std::size_t, 3> area_section_sizes(std::span<const std::uint8_t> file) {
+    std::array<std::size_t, 3> sizes{};
+    for (std::size_t i = 0; i < 3; ++i) sizes[i] = static_cast<std::size_t>(u16(file, kAreaSectionsAt + 6 * i));
+    return sizes;
+}
+
+}  // namespace
+
+bool is_interface_blob(std::span<const std::uint8_t> file) {
+    const auto& sig = editor::kAreaSignature;
+    if (file.size() < static_cast<std::size_t>(kAreaHeaderSize) || !std::equal(sig.begin(), sig.end(), file.begin()))
+        return false;
+    const auto sizes = area_section_sizes(file);
+    return kAreaHeaderSize + sizes[0] + sizes[1] + sizes[2] == file.size();
+}
+
+MacroFileView read_interface_blob(std::span<const std::uint8_t> blob) {
+    MacroFileView v;
+    for (std::size_t i = 0; i < 4; ++i) v.specials[i] = static_cast<std::int32_t>(u32(blob, kAreaSpecialsAt + 4 * i));
+    const auto sizes = area_section_sizes(blob);
+    std::size_t at = kAreaHeaderSize;
+    v.has_tables = v.has_publics = v.has_code = true;
+    v.tables = blob.subspan(at, sizes[0]);
+    v.publics = blob.subspan(at += sizes[0], sizes[1]);
+    v.code = blob.subspan(at + sizes[1], sizes[2]);
+    if (v.publics.size() < static_cast<std::size_t>(kPublicsHeadSize)) {
+        v.problems.push_back(truncated("publics head", kPublicsHeadSize, v.publics.size()));
+    } else {
+        read_publics(v);
+    }
+    return v;
+}
+
 }  // namespace kc32

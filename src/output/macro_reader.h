@@ -67,4 +67,16 @@ MacroFileView read_macro_file(std::span<const std::uint8_t> file);
 // interface, which read_macro_file does not read.
 bool is_interface_file(std::span<const std::uint8_t> file);
 
+// True when `file` is a configuration area of kind 1 and nothing else: a settings file
+// ("yavcfg.dat").
+bool is_settings_file(std::span<const std::uint8_t> file);
+
+// True when `file` is an interface as burn-in appends it and "yavui.dat" holds it: the 329-byte
+// header of a configuration area whose section table accounts for the rest of the file.
+bool is_interface_blob(std::span<const std::uint8_t> file);
+
+// Reads the tables section, the publics list and the code image of an interface blob; the
+// header is left to the caller (`has_header` stays false).
+MacroFileView read_interface_blob(std::span<const std::uint8_t> blob);
+
 }  // namespace kc32

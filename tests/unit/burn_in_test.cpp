@@ -67,7 +67,9 @@ TEST(BurnIn, LocateAreaChecksWhatFollowsTheFirstSignature) {
     for (const Case& k : cases) {
         AreaLocation at = locate_area(k.file);
         EXPECT_EQ(at.result, k.result) << k.what;
-        if (k.result != AreaSearch::NotFound) EXPECT_EQ(at.offset, k.offset) << k.what;
+        if (k.result != AreaSearch::NotFound) {
+            EXPECT_EQ(at.offset, k.offset) << k.what;
+        }
     }
 }
 
