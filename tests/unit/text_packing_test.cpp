@@ -64,10 +64,16 @@ TEST(TextPacking, LongLinesAreCutToTheirLengthField) {
 // distinct values), byte 0 and 255, empty lines and the longest line.
 std::vector<std::vector<std::string>> round_trip_lists() {
     std::vector<std::vector<std::string>> lists;
+    // a to n fill the table of frequent bytes (90 times each, and e more); the bytes of the
+    // runs from 0x81 on occur at most 40 times each, so they are not in it.
     std::vector<std::string> runs;
+    std::string letters;
+    for (int i = 0; i < 18; ++i) letters += "abcdefghijklmn";
+    for (int i = 0; i < 5; ++i) runs.push_back(letters);
     for (int n = 1; n <= 40; ++n) {
-        runs.push_back(std::string(static_cast<std::size_t>(n), 'e'));                        // frequent
-        runs.push_back("<" + std::string(static_cast<std::size_t>(n), static_cast<char>(0xB7)) + ">");  // infrequent
+        const auto length = static_cast<std::size_t>(n);
+        runs.push_back(std::string(length, 'e'));
+        runs.push_back("<" + std::string(length, static_cast<char>(0x80 + n)) + ">");
     }
     lists.push_back(runs);
     std::string every;
