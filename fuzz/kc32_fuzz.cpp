@@ -8,7 +8,7 @@
 // Invariants, checked after every run:
 // - exit code 2: no compiled file, and an older one planted before the run is gone;
 // - exit code 0 or 1: a complete compiled file whose header and section sizes agree with its
-//   length;
+//   length, and whose dollar table unpacks to exactly its size;
 // - no work file is left in the folder;
 // - the same input compiled again gives the same exit code, console text and file bytes.
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include "output/compiled_macro.h"
 #include "output/macro_reader.h"
 #include "ui/config_area.h"
+#include "ui/text_packing.h"
 
 namespace {
 
@@ -98,6 +99,12 @@ void check_complete(const std::vector<std::uint8_t>& file, bool debug_info) {
         broken("compiled file length disagrees with its header:",
                std::to_string(file.size()) + " bytes, " + std::to_string(expected) + " described");
     if (file.size() < expected) broken("compiled file shorter than its header says");
+    // The further dollar lines unpack, and take the whole table.
+    std::vector<std::string> lines;
+    std::size_t used = 0;
+    std::string problem;
+    if (!kc32::unpack_text_lines(v.dollar_table, lines, used, problem)) broken("dollar table:", problem);
+    if (used != v.dollar_table.size()) broken("dollar table: bytes after the packed lines");
 }
 
 struct Outcome {

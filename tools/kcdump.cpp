@@ -13,6 +13,7 @@
 #include "codegen/disassemble.h"
 #include "codegen/instructions.h"
 #include "kcdump_config.h"
+#include "kcdump_help.h"
 #include "kcdump_menus.h"
 #include "kcdump_tables.h"
 #include "kcdump_text.h"
@@ -29,7 +30,7 @@ using kcdump::quoted;
 using kc32::MacroFileView;
 
 constexpr const char* kUsage =
-    "usage: kcdump [--start=ADDR] [--hex] [--menu=ADDR]... FILE\n"
+    "usage: kcdump [--start=ADDR] [--hex] [--menu=ADDR]... [--helpdef=ADDR]... [--datadef=ADDR]... FILE\n"
     "       kcdump --find-area [--hex] FILE\n"
     "       kcdump --help\n"
     "  --start=ADDR, -s ADDR  disassemble from image address ADDR (decimal, or hexadecimal with 0x)\n"
@@ -37,6 +38,8 @@ constexpr const char* kUsage =
     "  --menu=ADDR            decode the menu record at image address ADDR (the main menu's is decoded always)\n"
     "  --find-area            list the first configuration area found anywhere in FILE (an editor's\n"
     "                         executable) and the interface burned in after it\n"
+    "  --helpdef=ADDR         decode the help section at image address ADDR\n"
+    "  --datadef=ADDR         decode the data section at image address ADDR\n"
     "  --help, -h             show this text\n";
 
 struct Settings {
@@ -46,6 +49,8 @@ struct Settings {
     bool help = false;
     bool find_area = false;  // FILE is any file holding a configuration area
     std::vector<long> menus;  // image addresses of menu records to decode
+    std::vector<long> helps;  // image addresses of help sections to decode
+    std::vector<long> datas;  // image addresses of data sections to decode
 };
 
 // Names of image addresses, in the order they are listed: the header's special procedures,
@@ -74,6 +79,14 @@ bool parse_address(std::string_view text, long& value) {
     return true;
 }
 
+// One more address for a list of places to decode.
+bool parse_address_into(std::string_view text, std::vector<long>& list) {
+    long address = 0;
+    if (!parse_address(text, address)) return false;
+    list.push_back(address);
+    return true;
+}
+
 bool parse_arguments(int argc, char** argv, Settings& s) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -84,9 +97,13 @@ bool parse_arguments(int argc, char** argv, Settings& s) {
             if (++i >= argc) return false;
             address = argv[i];
         } else if (arg.starts_with("--menu=")) {
-            long menu = 0;
-            if (!parse_address(arg.substr(7), menu)) return false;
-            s.menus.push_back(menu);
+            if (!parse_address_into(arg.substr(7), s.menus)) return false;
+            continue;
+        } else if (arg.starts_with("--helpdef=")) {
+            if (!parse_address_into(arg.substr(10), s.helps)) return false;
+            continue;
+        } else if (arg.starts_with("--datadef=")) {
+            if (!parse_address_into(arg.substr(10), s.datas)) return false;
             continue;
         } else if (arg == "--hex") {
             s.hex = true;
@@ -168,10 +185,15 @@ void print_header(const MacroFileView& v) {
                 static_cast<unsigned long>(v.dollar_text_size));
 }
 
-void print_dollar_area(const MacroFileView& v) {
+void print_dollar_area(const MacroFileView& v, std::vector<std::string>& problems) {
     std::printf("dollar text: \"%s\"\n", escaped(v.dollar_text).c_str());
     std::printf("dollar table: %zu bytes\n", v.dollar_table.size());
     print_hex_dump(v.dollar_table);
+    if (v.dollar_table.empty()) return;
+    const std::size_t used = print_packed_lines(v.dollar_table, 0, "dollar table", problems);
+    if (used != 0 && used != v.dollar_table.size())
+        problems.push_back("dollar table: " + std::to_string(v.dollar_table.size() - used) +
+                           " bytes after the packed lines");
 }
 
 void print_tables(const MacroFileView& v, std::vector<std::string>& problems) {
@@ -232,6 +254,21 @@ bool print_code(const MacroFileView& v, long start, const Labels& labels) {
         at += n;
     }
     return true;
+}
+
+// The text of the help section "KeyAssignments", whose position a compiled interface records.
+void print_key_assignments(std::span<const std::uint8_t> file, std::span<const std::uint8_t> code,
+                           std::vector<std::string>& problems) {
+    const std::size_t at = kc32::kAreaKeyAssignmentsAt;
+    const std::uint32_t position = file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) |
+                                   (static_cast<std::uint32_t>(file[at + 3]) << 24);
+    if (position == 0xFFFFFFFFu) return;
+    std::printf("KeyAssignments %s:\n", position_text(static_cast<std::int32_t>(position)).c_str());
+    if (position > code.size()) {
+        problems.push_back("KeyAssignments: position " + std::to_string(position) + " lies outside the code image");
+        return;
+    }
+    print_packed_lines(code.subspan(position), position, "KeyAssignments", problems);
 }
 
 void print_debug_information(const MacroFileView& v) {
@@ -332,7 +369,7 @@ int main(int argc, char** argv) {
     }
     problems.insert(problems.end(), v.problems.begin(), v.problems.end());
     if (v.has_header) print_header(v);
-    if (v.has_dollar_area) print_dollar_area(v);
+    if (v.has_dollar_area) print_dollar_area(v, problems);
     if (v.has_tables) print_tables(v, problems);
     if (v.has_publics) print_publics(v);
     if (v.has_code) {
@@ -347,6 +384,9 @@ int main(int argc, char** argv) {
         if (main_menu >= 0 && main_menu <= 0xFFFF) print_menu_record(v.code, main_menu, problems);
         for (long menu : settings.menus)
             if (menu != main_menu) print_menu_record(v.code, menu, problems);
+        if (interface) print_key_assignments(file, v.code, problems);
+        for (long help : settings.helps) print_help_section(v.code, help, problems);
+        for (long data : settings.datas) print_data_section(v.code, data, problems);
     }
     std::fflush(stdout);
     for (const std::string& p : problems) std::fprintf(stderr, "kcdump: %s: %s\n", settings.file.c_str(), p.c_str());

@@ -14,6 +14,7 @@
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
 #include "symbols/symbols.h"
+#include "ui/help_sections.h"
 
 namespace kc32 {
 
@@ -238,9 +239,10 @@ void compile_forward(Compilation& c) {
             compile_forward_menu(c);
             break;
         case tok::HelpDef:
+            compile_forward_text_section(c, kKindHelp);
+            break;
         case tok::DataDef:
-            // Forward text sections come with their own compiler.
-            report_unexpected_token(c);
+            compile_forward_text_section(c, kKindData);
             break;
         default:
             report_msg_here(c, Msg::ProcMenuOrKeyDefExpected);

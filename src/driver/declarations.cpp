@@ -1,6 +1,7 @@
 #include "driver/declarations.h"
 
 #include "codegen/declarations.h"
+#include "codegen/expressions.h"
 #include "codegen/preprocessor.h"
 #include "compilation.h"
 #include "diagnostics/console.h"
@@ -8,10 +9,13 @@
 #include "frontend/lexer.h"
 #include "frontend/source.h"
 #include "frontend/tokens.h"
+#include "symbols/symbols.h"
 #include "ui/command_maps.h"
 #include "ui/config_section.h"
+#include "ui/help_sections.h"
 #include "ui/key_definitions.h"
 #include "ui/menus.h"
+#include "ui/text_packing.h"
 
 namespace kc32 {
 
@@ -26,6 +30,7 @@ bool include_active(const Compilation& c) { return c.files.top > 1; }
 }  // namespace
 
 void compile_dollar_line(Compilation& c) {
+    const SourcePos at = current_pos(c);
     read_rest_of_line(c);
     const Token& t = c.lex.current;
     std::string_view text(t.text.data(), static_cast<std::size_t>(t.length));
@@ -33,11 +38,9 @@ void compile_dollar_line(Compilation& c) {
     if (!d.have_dollar_text) {
         d.have_dollar_text = true;
         d.dollar_text.assign(text.substr(0, kDollarTextLimit));
-    } else {
-        auto n = static_cast<std::uint16_t>(text.size());
-        d.dollar_list.push_back(static_cast<char>(n & 0xFF));
-        d.dollar_list.push_back(static_cast<char>(n >> 8));
-        d.dollar_list.append(text);
+    } else if (!append_text_line(d.dollar_list, text)) {
+        // The packed table holds lines of up to 255 bytes.
+        report_string_truncated(c, at);
     }
     next_token(c);
 }
@@ -101,6 +104,12 @@ void compile_declarations(Compilation& c) {
                 break;
             case tok::Config:
                 compile_config_section(c);
+                break;
+            case tok::HelpDef:
+                compile_text_section(c, kKindHelp);
+                break;
+            case tok::DataDef:
+                compile_text_section(c, kKindData);
                 break;
             default:
                 // Declarations whose compilers are not part of this build yet, and anything

@@ -12,6 +12,7 @@
 #include "output/editor_contract.h"
 #include "ui/config_area.h"
 #include "ui/key_tables.h"
+#include "ui/text_packing.h"
 
 namespace kc32 {
 
@@ -40,13 +41,13 @@ std::uint32_t widened_offset(int offset) {
 std::int32_t special_position(const Symbol* s) { return s ? s->address : -1; }
 
 
-// SEAM(help and data sections): the further dollar lines packed into DollarTable. The
-// packing comes with help sections; until then the table is empty and only the first
-// dollar line reaches the file.
+// The further dollar lines, packed into DollarTable.
 std::vector<std::uint8_t> pack_dollar_table(const Compilation& c) {
-    (void)c;
-    return {};
+    return pack_text_lines(c.driver.dollar_list).bytes;
 }
+
+// The header records the size of the dollar area in 16 bits.
+constexpr std::size_t kMaxDollarArea = 0xFFFF;
 
 // Writes `bytes` to the macro file; a failure has been reported (and normally ended the run).
 bool write_bytes(Compilation& c, int slot, std::span<const std::uint8_t> bytes) {
@@ -151,9 +152,7 @@ void fill_area_header(Compilation& c, const std::array<std::int32_t, 4>& special
         put_area_u16(area, at, sections[i].size);
         put_area_u32(area, at + 2, static_cast<std::uint32_t>(sections[i].offset & 0xFFFF));
     }
-    // SEAM(help and data sections): the packed text of the help section "KeyAssignments";
-    // until help sections are compiled there is none.
-    put_area_u32(area, kAreaKeyAssignmentsAt, 0xFFFFFFFFu);
+    put_area_u32(area, kAreaKeyAssignmentsAt, static_cast<std::uint32_t>(c.config.key_assignments_at));
     put_area_u32(area, kAreaPromptKeysAt, static_cast<std::uint32_t>(c.keys.prompt_keys_offset));
 }
 
@@ -180,6 +179,14 @@ void write_compiled_macro(Compilation& c) {
         return;
     }
 
+    // A dollar area larger than its 16-bit size in the header would be misread; nothing is
+    // written then.
+    body.dollar_table = pack_dollar_table(c);
+    if (!c.config.config_present && body.dollar_text.size() + body.dollar_table.size() > kMaxDollarArea) {
+        report_msg_here(c, Msg::MacroTooLong);
+        return;
+    }
+
     // Every source file has been read to its end and closed by now; one still open (an
     // included file) is a fault of the compiler. Output files such as the map file may be open.
     const SourceState& source = c.files.source;
@@ -195,7 +202,6 @@ void write_compiled_macro(Compilation& c) {
     if (slot < 0) return;
     print_line_after_pending(c, format_message("Writing output to file '%s'", {o.macro_name}));
 
-    body.dollar_table = pack_dollar_table(c);
     const bool written = c.config.config_present ? write_interface_form(c, slot, body)
                                                  : write_standalone_form(c, slot, specials, sections, body);
     if (!written) return;

@@ -88,6 +88,7 @@ void put_string_slot(AreaBytes& area, const StringSlot& slot, std::string_view t
 struct ConfigState {
     AreaBytes area = factory_area();
     bool config_present = false;
+    int key_assignments_at = -1;  // image position of the packed text of "KeyAssignments"
 };
 
 }  // namespace kc32

@@ -14,4 +14,7 @@ void map_menu(Compilation&, const Symbol&, int, int) {}
 
 void map_menu_key_names(Compilation&, int) {}
 
+// Map line: "Help:" or "Data:", the section's name and its size.
+void map_help_section(Compilation&, std::string_view, int, bool) {}
+
 }  // namespace kc32

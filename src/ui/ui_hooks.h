@@ -23,6 +23,10 @@ void map_command_map(Compilation& c, const Symbol& s, int frame_size, int length
 // A menu: `blocks` bytes of its items' code blocks, then its record of `record` bytes.
 void map_menu(Compilation& c, const Symbol& menu, int blocks, int record);
 
+// A help section (or, with `data`, a data section) of `length` bytes from its address to the
+// end of its packed lines: "Help:" or "Data:" with its name.
+void map_help_section(Compilation& c, std::string_view name, int length, bool data);
+
 // Key names of menu items appended to the image after the compilation count towards the
 // map's menu total.
 void map_menu_key_names(Compilation& c, int bytes);
