@@ -9,6 +9,7 @@
 #include "codegen/decl_state.h"
 #include "codegen/expr_state.h"
 #include "codegen/fixups.h"
+#include "codegen/map_file.h"
 #include "codegen/preprocessor.h"
 #include "diagnostics/console.h"
 #include "diagnostics/diagnostics.h"
@@ -65,6 +66,7 @@ struct Compilation {
     KeyState keys;
     MenuState menus;
     ConfigState config;  // the configuration area and whether a section is to be written
+    MapState map;        // the map file (-m)
 };
 
 }  // namespace kc32

@@ -1,6 +1,7 @@
 #include "driver/declarations.h"
 
 #include "codegen/declarations.h"
+#include "codegen/map_file.h"
 #include "codegen/preprocessor.h"
 #include "compilation.h"
 #include "diagnostics/console.h"
@@ -45,6 +46,7 @@ void compile_dollar_line(Compilation& c) {
 void compile_declarations(Compilation& c) {
     c.console.line_break_pending = true;
     next_token(c);
+    map_heading(c);
     print_after_pending(c, "Compiling...");
     c.console.line_break_pending = true;
     do {
