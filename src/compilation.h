@@ -17,6 +17,7 @@
 #include "frontend/files.h"
 #include "frontend/keywords.h"
 #include "frontend/lexer.h"
+#include "output/bound_interface.h"
 #include "output/compiled_macro.h"
 #include "platform/io.h"
 #include "symbols/symbols.h"
@@ -67,6 +68,7 @@ struct Compilation {
     MenuState menus;
     ConfigState config;  // the configuration area and whether a section is to be written
     MapState map;        // the map file (-m)
+    BoundOutput bound;   // the bound-interface pair (-a)
 };
 
 }  // namespace kc32

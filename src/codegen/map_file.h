@@ -7,24 +7,27 @@
 #include <cstdint>
 #include <string_view>
 
+#include "symbols/symbols.h"
+
 namespace kc32 {
 
 struct Compilation;
 
-// The kinds of map lines; the number indexes the labels and the totals of the summary. The
-// kinds of Symbols that are objects use the same numbers.
+// The kinds of map lines; the number indexes the labels and the totals of the summary. An
+// object's row is its Symbol kind; binary blocks and the publics list, which are no Symbols,
+// take the numbers between.
 enum MapRow : int {
-    kMapUnknown = 0,
-    kMapLabel = 1,
-    kMapProc = 2,
+    kMapUnknown = kKindNone,
+    kMapLabel = kKindLabel,
+    kMapProc = kKindProcedure,
     kMapBinary = 3,
     kMapPublics = 4,
-    kMapKeyDef = 5,
-    kMapCmdMap = 6,
-    kMapMenu = 7,
-    kMapHelp = 8,
-    kMapData = 9,
-    kMapVariable = 10,
+    kMapKeyDef = kKindKeyDef,
+    kMapCmdMap = kKindCmdMap,
+    kMapMenu = kKindMenu,
+    kMapHelp = kKindHelp,
+    kMapData = kKindData,
+    kMapVariable = kKindVariable,
 };
 inline constexpr int kMapRows = 11;
 

@@ -13,6 +13,7 @@
 #include "frontend/files.h"
 #include "frontend/keywords.h"
 #include "frontend/source.h"
+#include "output/bound_interface.h"
 #include "output/compiled_macro.h"
 #include "platform/dir_search.h"
 #include "platform/os_files.h"
@@ -46,10 +47,11 @@ void complete_source_name(Compilation& c) {
     complete_name(false, ext, "", o.source_name);
 }
 
-// The map file is kept only when the whole run succeeded: after
-// an error, or a failed write of any output, it does not remain.
+// The map file and the bound-interface pair are kept only when the whole run succeeded: after
+// an error, or a failed write of any output, none of them remains.
 void keep_outputs(Compilation& c) {
     if (c.diag.error_count != 0 || c.diag.highest_severity == 2) return;
+    if (c.options.bound_output) keep_bound_interface(c);
     keep_map_file(c);
 }
 
@@ -77,6 +79,7 @@ void compilation_sequence(Compilation& c) {
     close_scope(c, true);
     resolve_global_fixups(c);
     fill_menu_key_names(c);
+    if (o.bound_output) write_bound_interface(c);
     map_summary(c);
     if (!o.bound_output) write_compiled_macro(c);
     keep_outputs(c);
