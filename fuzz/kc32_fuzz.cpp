@@ -6,9 +6,10 @@
 // bit 0 compiles it as a system source (".si"), bit 1 adds -v, bit 2 adds -m.
 //
 // Invariants, checked after every run:
-// - exit code 2: no compiled file, and an older one planted before the run is gone;
+// - exit code 2: no compiled file, and an older one planted before the run is gone; no map file;
 // - exit code 0 or 1: a complete compiled file whose header and section sizes agree with its
-//   length, and whose dollar table unpacks to exactly its size;
+//   length, and whose dollar table unpacks to exactly its size; with -m a map file whose lines
+//   all end in CR LF and whose last line is the total;
 // - no work file is left in the folder;
 // - the same input compiled again gives the same exit code, console text and file bytes.
 #include <cstdint>
@@ -107,22 +108,41 @@ void check_complete(const std::vector<std::uint8_t>& file, bool debug_info) {
     if (used != v.dollar_table.size()) broken("dollar table: bytes after the packed lines");
 }
 
+// A complete map file: CR LF after every line, none elsewhere, the total last.
+void check_map(const std::vector<std::uint8_t>& map) {
+    const std::string text(map.begin(), map.end());
+    for (std::size_t at = text.find_first_of("\r\n"); at != std::string::npos; at = text.find_first_of("\r\n", at + 2))
+        if (text.compare(at, 2, "\r\n") != 0) broken("map file line end is not CR LF");
+    const std::size_t last = text.rfind("\r\nTotal ");
+    if (!text.starts_with("Map file of: ") || last == std::string::npos || text.find("\r\n", last + 2) != text.size() - 2)
+        broken("map file incomplete");
+}
+
 struct Outcome {
     int exit_code = 0;
     std::string console;
     bool has_macro = false;
     std::vector<std::uint8_t> macro;
+    bool has_map = false;
+    std::vector<std::uint8_t> map;
 };
 
 // One run over the source, with an outdated compiled file planted under the output name.
-Outcome compile(const std::vector<std::string>& args, const std::string& macro, bool debug_info) {
+Outcome compile(const std::vector<std::string>& args, const std::string& macro, const std::string& map,
+                bool debug_info) {
     static const std::uint8_t kStale[] = {'s', 't', 'a', 'l', 'e'};
     if (!write_file(macro, kStale)) std::abort();
+    std::remove(map.c_str());
     Outcome o;
     kc32::Io io;
     io.capture = &o.console;
     o.exit_code = kc32::run(args, io);
     o.has_macro = read_file(macro, o.macro);
+    o.has_map = read_file(map, o.map);
+    if (o.has_map) {
+        if (o.exit_code == 2) broken("a failed run left a map file");
+        check_map(o.map);
+    }
 
     if (o.exit_code < 0 || o.exit_code > 2) broken("exit code", std::to_string(o.exit_code));
     if (o.exit_code == 2 && o.has_macro) broken("a failed run left a compiled file");
@@ -145,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string dir = work_dir();
     const std::string source = dir + (system ? "/input.si" : "/input.s");
     const std::string macro = dir + "/input.mac";
+    const std::string map_file = dir + "/input.map";
     if (!write_file(source, {data, size})) return 0;
 
     std::vector<std::string> args = {"kc32", "-q"};
@@ -152,13 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (map) args.push_back("-m");
     args.push_back(source);
 
-    Outcome first = compile(args, macro, debug_info);
-    Outcome second = compile(args, macro, debug_info);
-    if (first.exit_code != second.exit_code || first.console != second.console || first.macro != second.macro)
+    Outcome first = compile(args, macro, map_file, debug_info);
+    Outcome second = compile(args, macro, map_file, debug_info);
+    if (map && first.exit_code < 2 && !first.has_map) broken("a successful run with -m left no map file");
+    if (first.exit_code != second.exit_code || first.console != second.console || first.macro != second.macro ||
+        first.map != second.map)
         broken("the same input compiled twice gave different results");
 
     std::remove(source.c_str());
     std::remove(macro.c_str());
-    std::remove((dir + "/input.map").c_str());
+    std::remove(map_file.c_str());
     return 0;
 }

@@ -9,6 +9,7 @@ have() { command -v "$1" >/dev/null 2>&1; }
 have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have g++ || need+=(g++)
+have cc || need+=(gcc)            # a test compiles the generated bound-interface C files
 have clang++-14 || need+=(clang-14)
 [ -f /usr/lib/llvm-14/build/utils/lit/lit.py ] && [ -x /usr/lib/llvm-14/bin/FileCheck ] \
   && [ -x /usr/lib/llvm-14/bin/not ] || need+=(llvm-14-tools)

@@ -9,6 +9,7 @@
 #include "codegen/decl_state.h"
 #include "codegen/expr_state.h"
 #include "codegen/fixups.h"
+#include "codegen/map_file.h"
 #include "codegen/preprocessor.h"
 #include "diagnostics/console.h"
 #include "diagnostics/diagnostics.h"
@@ -17,6 +18,7 @@
 #include "frontend/keywords.h"
 #include "frontend/lexer.h"
 #include "output/burn_in.h"
+#include "output/bound_interface.h"
 #include "output/compiled_macro.h"
 #include "platform/io.h"
 #include "symbols/symbols.h"
@@ -67,6 +69,8 @@ struct Compilation {
     MenuState menus;
     ConfigState config;  // the configuration area and whether a section is to be written
     WorkNames work_names;  // where the names of burn-in work files come from
+    MapState map;        // the map file (-m)
+    BoundOutput bound;   // the bound-interface pair (-a)
 };
 
 }  // namespace kc32

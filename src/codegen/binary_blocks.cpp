@@ -6,6 +6,7 @@
 #include "codegen/code_buffer.h"
 #include "codegen/declarations.h"
 #include "codegen/expressions.h"
+#include "codegen/map_file.h"
 #include "compilation.h"
 #include "diagnostics/report.h"
 #include "frontend/files.h"
@@ -78,7 +79,8 @@ void compile_binary_block(Compilation& c) {
     const int block_start = c.code.position;
 
     std::string path;
-    if (parse_file_operand(c, false, path)) {
+    const bool from_file = parse_file_operand(c, false, path);
+    if (from_file) {
         next_token(c);
         read_block_file(c, path);
         while (c.lex.current.code != tok::End) block_procedure(c, block_start, true);
@@ -102,6 +104,9 @@ void compile_binary_block(Compilation& c) {
             }
         }
     }
+    // The map lists the block under the name of the file it was read from, if any.
+    map_entry(c, 0, c.code.position - block_start, from_file ? std::string_view(path) : std::string_view(),
+              kMapBinary);
     expect_keyword(c, tok::End);
     c.decl.external_block = was_external;
 }

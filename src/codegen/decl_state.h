@@ -20,6 +20,7 @@ struct DeclState {
     int param_size = 0;       // bytes of its parameter area
     int local_size = 0;       // L: bytes of locals below the frame base
     int code_length = 0;      // bytes of its code once it has ended
+    int frame_size = 0;       // L + T: its local frame once it has ended
     Symbol* procedure = nullptr;  // the procedure whose heading or body is being read
 
     bool external_block = false;  // a DLL or binary block is being read

@@ -95,6 +95,7 @@ void end_procedure(Compilation& c, int return_type, const std::string& name) {
 
     const int frame_at = d.entry + (d.param_size != 0 ? kFrameInstructionSize : 0);
     const int frame_size = d.local_size + c.expr.temps.peak;
+    d.frame_size = frame_size;
     if (frame_size == 0)
         remove_frame_instruction(c, frame_at);
     else

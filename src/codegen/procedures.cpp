@@ -7,6 +7,7 @@
 
 #include "codegen/code_buffer.h"
 #include "codegen/declarations.h"
+#include "codegen/map_file.h"
 #include "codegen/statements.h"
 #include "compilation.h"
 #include "diagnostics/console.h"
@@ -191,6 +192,7 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         compile_statements(c);
     }
     end_procedure(c, return_type, name);
+    if (!forward && !external) map_entry(c, d.frame_size, d.code_length, name, kMapProc);
     c.gen.decl_context = context;
     return p;
 }

@@ -10,6 +10,7 @@
 #include "codegen/emit.h"
 #include "codegen/expressions.h"
 #include "codegen/instructions.h"
+#include "codegen/map_file.h"
 #include "codegen/preprocessor.h"
 #include "compilation.h"
 #include "diagnostics/report.h"
@@ -188,14 +189,25 @@ Symbol* string_declarator(Compilation& c) {
     return s;
 }
 
+// The image bytes a top-level declaration took from `start` on count as the map's global data.
+// Variables of a binary block belong to the block, which the map lists as a whole.
+void count_global_data(Compilation& c, int start) {
+    if (c.gen.decl_context == kContextTopLevel && !c.decl.external_block)
+        map_add(c, kMapVariable, c.code.position - start);
+}
+
 }  // namespace
 
 Symbol* compile_integer_declaration(Compilation& c, bool top) {
     next_token(c);
     if (top && c.lex.current.code == tok::Proc) return compile_procedure(c, kTypeInteger);
+    const int start = c.code.position;
     for (;;) {
         Symbol* s = integer_declarator(c);
-        if (c.lex.current.code != tok::Comma) return s;
+        if (c.lex.current.code != tok::Comma) {
+            count_global_data(c, start);
+            return s;
+        }
         next_token(c);
     }
 }
@@ -203,14 +215,19 @@ Symbol* compile_integer_declaration(Compilation& c, bool top) {
 Symbol* compile_string_declaration(Compilation& c, bool top) {
     next_token(c);
     if (top && c.lex.current.code == tok::Proc) return compile_procedure(c, kTypeString);
+    const int start = c.code.position;
     for (;;) {
         Symbol* s = string_declarator(c);
-        if (c.lex.current.code != tok::Comma) return s;
+        if (c.lex.current.code != tok::Comma) {
+            count_global_data(c, start);
+            return s;
+        }
         next_token(c);
     }
 }
 
 Symbol* compile_register_declaration(Compilation& c) {
+    const int start = c.code.position;
     next_token(c);
     const bool global = declaring_global(c);
     const SourcePos pos = current_pos(c);
@@ -238,6 +255,7 @@ Symbol* compile_register_declaration(Compilation& c) {
         }
     }
     next_token(c);
+    count_global_data(c, start);
     return r;
 }
 

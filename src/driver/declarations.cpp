@@ -2,6 +2,7 @@
 
 #include "codegen/declarations.h"
 #include "codegen/expressions.h"
+#include "codegen/map_file.h"
 #include "codegen/preprocessor.h"
 #include "compilation.h"
 #include "diagnostics/console.h"
@@ -48,6 +49,7 @@ void compile_dollar_line(Compilation& c) {
 void compile_declarations(Compilation& c) {
     c.console.line_break_pending = true;
     next_token(c);
+    map_heading(c);
     print_after_pending(c, "Compiling...");
     c.console.line_break_pending = true;
     do {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "codegen/map_file.h"
 #include "compilation.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
@@ -12,8 +13,8 @@
 #include "frontend/files.h"
 #include "frontend/keywords.h"
 #include "frontend/source.h"
+#include "output/bound_interface.h"
 #include "output/compiled_macro.h"
-#include "driver/option_symbols.h"
 #include "platform/dir_search.h"
 #include "platform/os_files.h"
 #include "symbols/symbols.h"
@@ -46,6 +47,14 @@ void complete_source_name(Compilation& c) {
     complete_name(false, ext, "", o.source_name);
 }
 
+// The map file and the bound-interface pair are kept only when the whole run succeeded: after
+// an error, or a failed write of any output, none of them remains.
+void keep_outputs(Compilation& c) {
+    if (c.diag.error_count != 0 || c.diag.highest_severity == 2) return;
+    if (c.options.bound_output) keep_bound_interface(c);
+    keep_map_file(c);
+}
+
 void compilation_sequence(Compilation& c) {
     Options& o = c.options;
     if ((o.burn_in || o.separate) && c.symbols.ui_macro) c.symbols.ui_macro->value = 1;
@@ -59,7 +68,10 @@ void compilation_sequence(Compilation& c) {
 
     complete_name(true, o.bound_output ? ".c" : ".mac", o.source_name, o.macro_name);
     if (o.bound_output) complete_name(true, ".h", o.source_name, o.header_name);
-    if (o.map) complete_name(false, ".map", o.source_name, o.map_name);
+    if (o.map) {
+        complete_name(false, ".map", o.source_name, o.map_name);
+        create_map_file(c);
+    }
 
     compile_declarations(c);
     build_publics(c);
@@ -67,7 +79,10 @@ void compilation_sequence(Compilation& c) {
     close_scope(c, true);
     resolve_global_fixups(c);
     fill_menu_key_names(c);
+    if (o.bound_output) write_bound_interface(c);
+    map_summary(c);
     if (!o.bound_output) write_compiled_macro(c);
+    keep_outputs(c);
 }
 
 // After errors no compiled macro file of this name may remain from an earlier run.

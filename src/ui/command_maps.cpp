@@ -93,6 +93,7 @@ void write_cmdmap_table(Compilation& c, const std::array<int, 7>& header, const 
 
 void compile_cmdmap(Compilation& c) {
     const int start = c.code.position;
+    c.decl.frame_size = 0;  // the map shows the frame of the last entry's body, none without entries
     std::array<int, 7> header;
     header.fill(-1);
     header[kHeaderFlags] = 0;
@@ -118,7 +119,7 @@ void compile_cmdmap(Compilation& c) {
         s->flags |= SYM_VALUED | SYM_PLACED | SYM_DEFINED;
     }
     expect_end_of_body(c, name);
-    if (s != nullptr) map_command_map(c, *s, c.decl.local_size, c.code.position - start);
+    if (s != nullptr) map_command_map(c, *s, c.decl.frame_size, c.code.position - start);
     c.gen.decl_context = context;
 }
 

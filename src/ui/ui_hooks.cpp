@@ -1,18 +1,26 @@
-// The hand-over points of the key definitions, command maps and menus. There is no map file in this
-// build yet: with -m nothing is recorded. See ui_hooks.h for what belongs here.
+// The hand-over points of the key definitions, command maps and menus to the map file. See
+// ui_hooks.h for what belongs here.
 #include "ui/ui_hooks.h"
+
+#include "codegen/map_file.h"
+#include "symbols/symbols.h"
 
 namespace kc32 {
 
-void map_key_action(Compilation&, int) {}
+void map_key_action(Compilation& c, int length) { map_add(c, kMapProc, length); }
 
-void map_key_table(Compilation&, std::string_view, int) {}
+void map_key_table(Compilation& c, std::string_view name, int size) { map_entry(c, 0, size, name, kMapKeyDef); }
 
-void map_command_map(Compilation&, const Symbol&, int, int) {}
+void map_command_map(Compilation& c, const Symbol& s, int frame_size, int length) {
+    map_entry(c, frame_size, length, s.name, kMapCmdMap);
+}
 
-void map_menu(Compilation&, const Symbol&, int, int) {}
+// A menu's line counts its item blocks and its record together: all of it is the menu's code.
+void map_menu(Compilation& c, const Symbol& menu, int blocks, int record) {
+    map_entry(c, 0, blocks + record, menu.name, kMapMenu);
+}
 
-void map_menu_key_names(Compilation&, int) {}
+void map_menu_key_names(Compilation& c, int bytes) { map_add(c, kMapMenu, bytes); }
 
 // Map line: "Help:" or "Data:", the section's name and its size.
 void map_help_section(Compilation&, std::string_view, int, bool) {}

@@ -1,6 +1,5 @@
-// Where the key definitions, command maps and menus hand over to the map file, which is written by
-// a later stage. Each function is the single call site's partner; the map file fills in its
-// body in ui_hooks.cpp.
+// Where the key definitions, command maps and menus hand over to the map file (codegen/map_file.h).
+// Each function is the single call site's partner; the bodies are in ui_hooks.cpp.
 #pragma once
 
 #include <string_view>
