@@ -158,6 +158,9 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     const bool forward = c.symbols.reading_forward;
     const bool external = d.external_block;
     const int context = c.gen.decl_context;
+    // Only a heading with a body puts code in the image, so only its lines are recorded.
+    const bool debug = c.options.debug_info && !forward && !external;
+    if (debug) debug_record_line(c, c.code.position, c.lex.current.line);
     expect_keyword(c, tok::Proc);
 
     int convention = SYM_CCALL;
@@ -186,10 +189,13 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         p->flags |= SYM_PLACED | SYM_DEFINED;
         p->address = d.entry;
         progress_dot(c);
+        if (debug) debug_begin_procedure(c, *p);
         compile_local_declarations(c);
         compile_statements(c);
     }
+    if (debug) debug_record_line(c, c.code.position, c.lex.current.line);
     end_procedure(c, return_type, name);
+    if (debug) debug_end_procedure(c, *p, d.code_length);
     c.gen.decl_context = context;
     return p;
 }
