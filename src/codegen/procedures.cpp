@@ -170,6 +170,7 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     }
     const std::string name = c.lex.current.text;
     const SourcePos name_pos = current_pos(c);
+    const int name_source = c.lex.current.debug_entry;
     bool existed = false;
     Symbol* p = declare_global_object(c, return_type, kKindProcedure, existed);
     p->flags |= convention;
@@ -189,7 +190,7 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         p->flags |= SYM_PLACED | SYM_DEFINED;
         p->address = d.entry;
         progress_dot(c);
-        if (debug) debug_begin_procedure(c, *p);
+        if (debug) debug_begin_procedure(c, *p, name_source);
         compile_local_declarations(c);
         compile_statements(c);
     }

@@ -44,7 +44,10 @@ std::vector<const Symbol*> procedures_by_serial(const Compilation& c) {
 
 }  // namespace
 
-void debug_begin_procedure(Compilation& c, Symbol& p) { p.serial = c.debug.serial; }
+void debug_begin_procedure(Compilation& c, Symbol& p, int source) {
+    p.serial = c.debug.serial;
+    p.srcpos = source;
+}
 
 void debug_end_procedure(Compilation& c, Symbol& p, int code_length) {
     p.end = p.address + code_length - 1;

@@ -36,8 +36,9 @@ struct DebugInfoState {
     int serial = 1;  // the serial of the next procedure with a body
 };
 
-// The procedure `p` has a body that is about to be compiled: it takes the next serial.
-void debug_begin_procedure(Compilation& c, Symbol& p);
+// The procedure `p`, named in debugger source file `source`, has a body that is about to be
+// compiled: it takes the next serial, and the file of its definition.
+void debug_begin_procedure(Compilation& c, Symbol& p, int source);
 // Its body has ended: its last byte is recorded and the serial moves on.
 void debug_end_procedure(Compilation& c, Symbol& p, int code_length);
 
