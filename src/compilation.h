@@ -20,6 +20,7 @@
 #include "output/burn_in.h"
 #include "output/bound_interface.h"
 #include "output/compiled_macro.h"
+#include "output/debug_info.h"
 #include "platform/io.h"
 #include "symbols/symbols.h"
 #include "ui/config_area.h"
@@ -62,6 +63,7 @@ struct Compilation {
     FixupTable body_fixups;    // jumps and markers of the body being compiled
     FixupTable global_fixups;  // absolute references anywhere in the image
     DebugLineTable debug_lines;
+    DebugInfoState debug;      // serials and variable records of the debugger information
     DeclState decl;
     ExprState expr;
     PublicsList publics;

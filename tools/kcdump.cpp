@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,11 +14,13 @@
 #include "codegen/disassemble.h"
 #include "codegen/instructions.h"
 #include "kcdump_config.h"
+#include "kcdump_debug.h"
 #include "kcdump_help.h"
 #include "kcdump_menus.h"
 #include "kcdump_tables.h"
 #include "kcdump_text.h"
 #include "output/burn_in.h"
+#include "output/debug_reader.h"
 #include "output/macro_reader.h"
 #include "ui/config_area.h"
 
@@ -30,11 +33,12 @@ using kcdump::quoted;
 using kc32::MacroFileView;
 
 constexpr const char* kUsage =
-    "usage: kcdump [--start=ADDR] [--hex] [--menu=ADDR]... [--helpdef=ADDR]... [--datadef=ADDR]... FILE\n"
+    "usage: kcdump [--start=ADDR] [--hex] [--source] [--menu=ADDR]... [--helpdef=ADDR]... [--datadef=ADDR]... FILE\n"
     "       kcdump --find-area [--hex] FILE\n"
     "       kcdump --help\n"
     "  --start=ADDR, -s ADDR  disassemble from image address ADDR (decimal, or hexadecimal with 0x)\n"
     "  --hex                  show the code image as hexadecimal bytes instead of instructions\n"
+    "  --source               show the recorded source lines beside the instructions (needs -v output)\n"
     "  --menu=ADDR            decode the menu record at image address ADDR (the main menu's is decoded always)\n"
     "  --find-area            list the first configuration area found anywhere in FILE (an editor's\n"
     "                         executable) and the interface burned in after it\n"
@@ -46,6 +50,7 @@ struct Settings {
     std::string file;
     long start = 0;
     bool hex = false;   // the code image as bytes: for images that hold data
+    bool source = false;  // source lines beside the instructions, from the debugger information
     bool help = false;
     bool find_area = false;  // FILE is any file holding a configuration area
     std::vector<long> menus;  // image addresses of menu records to decode
@@ -110,6 +115,9 @@ bool parse_arguments(int argc, char** argv, Settings& s) {
             continue;
         } else if (arg == "--find-area") {
             s.find_area = true;
+            continue;
+        } else if (arg == "--source") {
+            s.source = true;
             continue;
         } else if (arg == "--help" || arg == "-h") {
             s.help = true;
@@ -213,13 +221,20 @@ void print_publics(const MacroFileView& v) {
     }
 }
 
-Labels collect_labels(const MacroFileView& v) {
+Labels collect_labels(const MacroFileView& v, const kc32::DebugInfoView& debug) {
     Labels labels;
     for (std::size_t i = 0; i < 4; ++i)
         if (v.specials[i] >= 0 && v.specials[i] <= 0xFFFF) labels[v.specials[i]].push_back(kSpecialNames[i]);
     for (const kc32::PublicRecord& e : v.entries) {
         if (e.kind == 1 && e.position == v.specials[0]) continue;
         labels[e.position].push_back(escaped(bytes_of(e.name)));
+    }
+    // The debugger information names every procedure with a body, the unlisted ones too.
+    for (const kc32::DebugProcedureRecord& r : debug.procedure_records) {
+        if (!r.first_byte || *r.first_byte < 0) continue;
+        std::vector<std::string>& names = labels[*r.first_byte];
+        const std::string name = escaped(bytes_of(r.name));
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     return labels;
 }
@@ -235,7 +250,7 @@ long call_target(std::span<const std::uint8_t> code, std::size_t at) {
 
 // Disassembles the code image from `start`, with a "name:" line before each labelled address
 // and the name of a called procedure after its address; false when `start` lies outside it.
-bool print_code(const MacroFileView& v, long start, const Labels& labels) {
+bool print_code(const MacroFileView& v, long start, const Labels& labels, kcdump::LineAnnotations* source) {
     std::printf("code: %zu bytes\n", v.code.size());
     if (start != 0 && static_cast<std::size_t>(start) >= v.code.size()) return false;
     kc32::DisassemblyOptions options;
@@ -245,6 +260,7 @@ bool print_code(const MacroFileView& v, long start, const Labels& labels) {
     while (static_cast<std::size_t>(at) < v.code.size()) {
         if (auto label = labels.find(at); label != labels.end())
             for (const std::string& name : label->second) std::printf("%s:\n", name.c_str());
+        if (source) kcdump::print_annotations(*source, at);
         out.clear();
         int n = kc32::disassemble_one(v.code, at, options, out);
         if (n <= 0) break;
@@ -271,8 +287,9 @@ void print_key_assignments(std::span<const std::uint8_t> file, std::span<const s
     print_packed_lines(code.subspan(position), position, "KeyAssignments", problems);
 }
 
-void print_debug_information(const MacroFileView& v) {
+void print_debug_information(const MacroFileView& v, const kc32::DebugInfoView& debug) {
     std::printf("debugger information: %zu bytes\n", v.trailing.size());
+    kcdump::print_debug_records(debug);
 }
 
 // An interface as burn-in appends it ("yavui.dat"): the area's header, then the sections.
@@ -372,14 +389,23 @@ int main(int argc, char** argv) {
     if (v.has_dollar_area) print_dollar_area(v, problems);
     if (v.has_tables) print_tables(v, problems);
     if (v.has_publics) print_publics(v);
+    kc32::DebugInfoView debug;
+    if (!v.trailing.empty()) {
+        debug = kc32::read_debug_info(v.trailing);
+        problems.insert(problems.end(), debug.problems.begin(), debug.problems.end());
+    }
+    std::vector<std::string> notes;  // said once, without failing the listing
+    kcdump::LineAnnotations annotations;
+    if (settings.source && debug.has_head) annotations = kcdump::gather_annotations(debug, settings.file, notes);
     if (v.has_code) {
         if (settings.hex) {
             std::printf("code: %zu bytes\n", v.code.size());
             print_hex_dump(v.code);
-        } else if (!print_code(v, settings.start, collect_labels(v))) {
+        } else if (!print_code(v, settings.start, collect_labels(v, debug),
+                               settings.source && debug.has_head ? &annotations : nullptr)) {
             problems.push_back("start address " + std::to_string(settings.start) + " lies outside the code image");
         }
-        if (!interface) print_debug_information(v);
+        if (!interface) print_debug_information(v, debug);
         const std::int32_t main_menu = v.specials[3];
         if (main_menu >= 0 && main_menu <= 0xFFFF) print_menu_record(v.code, main_menu, problems);
         for (long menu : settings.menus)
@@ -389,6 +415,7 @@ int main(int argc, char** argv) {
         for (long data : settings.datas) print_data_section(v.code, data, problems);
     }
     std::fflush(stdout);
+    for (const std::string& n : notes) std::fprintf(stderr, "kcdump: %s: %s\n", settings.file.c_str(), n.c_str());
     for (const std::string& p : problems) std::fprintf(stderr, "kcdump: %s: %s\n", settings.file.c_str(), p.c_str());
     return problems.empty() ? 0 : 1;
 }

@@ -376,9 +376,7 @@ void resolve_body_fixups(Compilation& c) {
         t.stale = true;
         // Of the global table only the records behind the first shortened field move.
         move_positions_above(c.global_fixups, first, moved);
-        if (c.options.debug_info)
-            for (DebugLine& d : c.debug_lines.entries)
-                if (d.position > first) d.position = moved(d.position);
+        if (c.options.debug_info) debug_move_lines(c.debug_lines, first, moved);
     }
 
     // Origins and destinations are final now; bring the bytes into line and patch them.

@@ -64,6 +64,7 @@ void begin_procedure(Compilation& c, int param_size) {
     d.param_size = param_size;
     clear_last_instruction(c);
     reset_fixup_table(c.body_fixups);
+    if (c.options.debug_info) debug_begin_body(c);
     c.gen.body_start = d.entry;
     c.gen.body_length = 0;
     if (param_size != 0) {

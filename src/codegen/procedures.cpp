@@ -160,6 +160,9 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     const bool forward = c.symbols.reading_forward;
     const bool external = d.external_block;
     const int context = c.gen.decl_context;
+    // Only a heading with a body puts code in the image, so only its lines are recorded.
+    const bool debug = c.options.debug_info && !forward && !external;
+    if (debug) debug_record_line(c, c.code.position, c.lex.current.line);
     expect_keyword(c, tok::Proc);
 
     int convention = SYM_CCALL;
@@ -169,6 +172,7 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     }
     const std::string name = c.lex.current.text;
     const SourcePos name_pos = current_pos(c);
+    const int name_source = c.lex.current.debug_entry;
     bool existed = false;
     Symbol* p = declare_global_object(c, return_type, kKindProcedure, existed);
     p->flags |= convention;
@@ -188,11 +192,14 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         p->flags |= SYM_PLACED | SYM_DEFINED;
         p->address = d.entry;
         progress_dot(c);
+        if (debug) debug_begin_procedure(c, *p, name_source);
         compile_local_declarations(c);
         compile_statements(c);
     }
+    if (debug) debug_record_line(c, c.code.position, c.lex.current.line);
     end_procedure(c, return_type, name);
     if (!forward && !external) map_entry(c, d.frame_size, d.code_length, name, kMapProc);
+    if (debug) debug_end_procedure(c, *p, d.code_length);
     c.gen.decl_context = context;
     return p;
 }

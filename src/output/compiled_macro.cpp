@@ -9,6 +9,7 @@
 #include "diagnostics/report.h"
 #include "frontend/files.h"
 #include "output/burn_in.h"
+#include "output/debug_info.h"
 #include "output/editor_contract.h"
 #include "ui/config_area.h"
 #include "ui/key_tables.h"
@@ -205,7 +206,8 @@ void write_compiled_macro(Compilation& c) {
     const bool written = c.config.config_present ? write_interface_form(c, slot, body)
                                                  : write_standalone_form(c, slot, specials, sections, body);
     if (!written) return;
-    // SEAM(debugger information): with -v the debugger information follows section 2.
+    // With -v the debugger information follows section 2; the header does not record it.
+    if (o.debug_info && !write_debug_info(c, slot)) return;
 
     keep_file(c, slot);
     // Only now does a file under the macro name hold this run's output; shutdown removes an

@@ -3,6 +3,7 @@
 #include "symbols/symbol_hooks.h"
 
 #include "compilation.h"
+#include "output/debug_info.h"
 #include "symbols/builtins.h"
 
 namespace kc32 {
@@ -19,15 +20,15 @@ void resolve_object_references(Compilation& c, Symbol& s) {
     if (s.address < -1) place_fixups(c.global_fixups, s.address, c.code.position);
 }
 
-// SEAM(debugger information): debug_add_variable(c, s, global_scope ? 0 : serial).
+// A local scope belongs to the procedure whose body is being compiled: the one holding the
+// current serial.
 void debug_scope_variable(Compilation& c, const Symbol& s, bool global_scope) {
-    (void)c;
-    (void)s;
-    (void)global_scope;
+    debug_add_variable(c, s, global_scope ? 0 : c.debug.serial);
 }
 
-// SEAM(debugger information): the closing record of the debugger variables when -v is on.
 // (The publics list keeps its head current with every entry, so it needs nothing here.)
-void global_scope_closed(Compilation& c) { (void)c; }
+void global_scope_closed(Compilation& c) {
+    if (c.options.debug_info) debug_end_variables(c);
+}
 
 }  // namespace kc32
