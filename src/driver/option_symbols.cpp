@@ -15,8 +15,7 @@ constexpr std::size_t kOptionNameLimit = 65;
 }  // namespace
 
 void define_option_symbol(Compilation& c, std::string_view text) {
-    c.options.pass_through += " -d";
-    c.options.pass_through += text;
+    c.options.pass_through.push_back("-d" + std::string(text));
 
     std::size_t equals = text.find('=');
     std::string_view name = text.substr(0, equals).substr(0, kOptionNameLimit);

@@ -33,7 +33,9 @@ struct Options {
     std::string header_name;   // HeaderName
     std::string map_name;      // MapName
     std::string editor_name;   // EditorName
-    std::string pass_through;  // PassThroughOptions: " -d..." per define
+    // PassThroughOptions: every -d option as given, in order, one argument each, for the
+    // children of a multi-file run (a define with a space in it stays one argument).
+    std::vector<std::string> pass_through;
 };
 
 struct Compilation;

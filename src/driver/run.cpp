@@ -6,7 +6,9 @@
 #include "compilation.h"
 #include "diagnostics/console.h"
 #include "diagnostics/report.h"
+#include "driver/compile_many.h"
 #include "driver/declarations.h"
+#include "driver/interactive.h"
 #include "driver/option_symbols.h"
 #include "driver/options.h"
 #include "driver/usage.h"
@@ -116,9 +118,10 @@ void run_phases(Compilation& c, const std::vector<std::string>& args) {
     start_up(c);
     switch (parse_options(c, args)) {
         case kInteractive:
+            if (interactive_menu(c)) compilation_sequence(c);
+            return;
         case kCompileMany:
-            // Interactive mode and many-file runs come with their own dialogue; until
-            // then these modes end the run quietly.
+            compile_many(c);
             return;
         case kShowUsage:
             print_text(c, kUsageText);

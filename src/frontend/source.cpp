@@ -163,10 +163,20 @@ std::vector<std::string> gather_files(Compilation& c, std::string_view pattern) 
         std::string list_name(pattern.substr(1));
         list_name += '.';
         if (open_source(c, list_name) < 0) return names;
-        const int list_index = c.files.source.file_index;
+        const SourceState& s = c.files.source;
+        const int list_index = s.file_index;
         std::string line;
-        while (c.files.source.ch != kEndOfFileChar && c.files.source.file_index == list_index) {
+        std::string rest;
+        while (s.ch != kEndOfFileChar && s.file_index == list_index) {
+            const int line_no = s.line;
             read_line_into(c, kListLineSize, line);
+            if (s.line == line_no && s.ch != kEndOfFileChar) {
+                // Longer than a name can be: the whole line is left out, so that neither its
+                // beginning nor its rest is compiled as a name of its own.
+                while (s.line == line_no && s.ch != kEndOfFileChar) read_line_into(c, kListLineSize, rest);
+                report_msg_at(c, SourcePos{1, line_no, list_index}, Msg::FileNameTooLong, {line});
+                continue;
+            }
             if (!line.empty()) names.push_back(line);
         }
         // The list file has ended: end_of_source has closed it.

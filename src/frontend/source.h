@@ -41,7 +41,8 @@ inline int next_char(Compilation& c) {
 }
 
 // The names to compile for a pattern: the non-empty lines of a list file ("@name"), or the
-// plain files a wildcard search finds (a name without "." gets "." appended). Empty when the
+// plain files a wildcard search finds (a name without "." gets "." appended). A list line
+// longer than a name can be is reported at its line (error 231) and left out. Empty when the
 // list file could not be opened or the search found nothing.
 std::vector<std::string> gather_files(Compilation& c, std::string_view pattern);
 

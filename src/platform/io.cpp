@@ -1,9 +1,10 @@
 #include "platform/io.h"
 
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/process.h"
 
 namespace kc32 {
 
@@ -54,9 +55,7 @@ bool ensure_standard_descriptors() {
 Io process_io() {
     Io io;
     io.stdout_is_char_device = ::isatty(1) == 1;
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) io.self_path.assign(buf, static_cast<std::size_t>(n));
+    io.self_path = own_executable_path();
     return io;
 }
 

@@ -49,10 +49,5 @@ TEST(Run, ExitCodeFollowsTheWorstDiagnostic) {
     EXPECT_EQ(r1.out, r3.out);
 }
 
-TEST(Run, NoArgumentsEndsQuietly) {
-    RunResult r = run_args({"kc32"});
-    EXPECT_EQ(r.exit_code, 0);
-}
-
 }  // namespace
 }  // namespace kc32

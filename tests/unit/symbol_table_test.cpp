@@ -371,7 +371,8 @@ TEST_F(SymbolTableTest, CommandLineDefinesBecomeIntegerConstants) {
         EXPECT_EQ(s->column, -1) << k.text;
     }
     EXPECT_EQ(c.symbols.global.in_order.size(), before + 5);
-    EXPECT_EQ(c.options.pass_through, " -dDEBUG -dLEVEL=0x10 -dBITS=101b -dNEG=-3 -dEMPTY=");
+    EXPECT_EQ(c.options.pass_through,
+              (std::vector<std::string>{"-dDEBUG", "-dLEVEL=0x10", "-dBITS=101b", "-dNEG=-3", "-dEMPTY="}));
     EXPECT_EQ(output(), "");
     EXPECT_EQ(c.diag.error_count, 0);
 }
