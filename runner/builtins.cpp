@@ -161,6 +161,13 @@ void insert_at_cursor(Buffer& b, std::string& line, const std::string& text) {
     b.modified = true;
 }
 
+// The character at the cursor, or -1 past the end of the line.
+int cursor_char(Call& c) {
+    const std::string& t = c.line();
+    const int col = c.b().column;
+    return col <= static_cast<int>(t.size()) ? static_cast<std::uint8_t>(t[static_cast<std::size_t>(col - 1)]) : -1;
+}
+
 bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 const Entry kEntries[] = {
@@ -229,6 +236,12 @@ const Entry kEntries[] = {
     {"isUpper+", [](Call& c) { c.set(c.num(0) >= 'A' && c.num(0) <= 'Z'); }},
     {"isLower+", [](Call& c) { c.set(c.num(0) >= 'a' && c.num(0) <= 'z'); }},
     {"isWhite+", [](Call& c) { c.set(c.num(0) == ' ' || c.num(0) == '\t'); }},
+    // The character tests without an argument look at the character at the cursor.
+    {"isDigit", [](Call& c) { const int ch = cursor_char(c); c.set(ch >= '0' && ch <= '9'); }},
+    {"isAlpha", [](Call& c) { const int ch = cursor_char(c) | 0x20; c.set(ch >= 'a' && ch <= 'z'); }},
+    {"isUpper", [](Call& c) { const int ch = cursor_char(c); c.set(ch >= 'A' && ch <= 'Z'); }},
+    {"isLower", [](Call& c) { const int ch = cursor_char(c); c.set(ch >= 'a' && ch <= 'z'); }},
+    {"isWhite", [](Call& c) { const int ch = cursor_char(c); c.set(ch == ' ' || ch == '\t'); }},
     {"Random", [](Call& c) {
         c.e.random_state = c.e.random_state * 1103515245u + 12345u;
         const std::uint32_t r = (c.e.random_state >> 1) & 0x7FFFFFFF;
@@ -290,10 +303,7 @@ const Entry kEntries[] = {
     {"CurrPos", [](Call& c) { c.set(c.b().column); }},
     {"CurrLineLen", [](Call& c) { c.set(static_cast<std::int32_t>(c.line().size())); }},
     {"NumLines", [](Call& c) { c.set(static_cast<std::int32_t>(c.b().lines.size())); }},
-    {"CurrChar", [](Call& c) {
-        const std::string& t = c.line();
-        c.set(c.b().column <= static_cast<int>(t.size()) ? static_cast<std::uint8_t>(t[static_cast<std::size_t>(c.b().column - 1)]) : -1);
-    }},
+    {"CurrChar", [](Call& c) { c.set(cursor_char(c)); }},
     {"CurrChar+", [](Call& c) {
         const std::string& t = c.line();
         const std::int32_t col = c.num(0);
@@ -412,6 +422,12 @@ const Entry kEntries[] = {
         c.set(id);
     }},
     {"UpdateDisplay", [](Call&) {}},
+    // Menus have no screen here: the menu bar is remembered, and the previous one returned.
+    {"SetMenuBar", [](Call& c) {
+        const std::int32_t previous = c.e.menu_bar;
+        c.e.menu_bar = c.num(0);
+        c.set(previous);
+    }},
     {"NoOp", [](Call&) {}},
 };
 

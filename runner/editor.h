@@ -30,6 +30,7 @@ struct Editor {
     int fill = ' ';
     int radix = 10;
     std::uint32_t random_state = 1;
+    std::int32_t menu_bar = 0;  // SetMenuBar's menu
 
     Buffer& buffer() { return buffers[static_cast<std::size_t>(current)]; }
 };

@@ -213,6 +213,14 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
         return 1;
     }
     int status = 0;
+    if (!o.out_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.out_dir, ec);
+        if (ec) {
+            std::fprintf(err, "kcrun: %s: %s\n", o.out_dir.c_str(), ec.message().c_str());
+            return 2;
+        }
+    }
     for (Buffer& b : editor.buffers) {
         if (b.name.empty()) continue;
         std::string target;

@@ -228,7 +228,9 @@ Program load_program(Bytes b, bool settings_name_hint) {
         if (b.size() >= static_cast<std::size_t>(kc32::kAreaHeaderSize)) {
             AreaSections s = area_sections(b, 0);
             const std::size_t blob = kc32::kAreaHeaderSize + static_cast<std::size_t>(s.size[0]) + s.size[1] + s.size[2];
-            if (b.size() == static_cast<std::size_t>(kc32::editor::kAreaSize) && (settings_name_hint || blob != b.size())) {
+            // A settings file and a compiled user interface with nothing but settings are
+            // the same bytes: the file's name tells them apart.
+            if (b.size() == static_cast<std::size_t>(kc32::editor::kAreaSize) && settings_name_hint) {
                 p.kind = FileKind::SettingsData;
                 read_specials(p, b, kc32::kAreaSpecialsAt);
                 return p;

@@ -50,7 +50,7 @@ struct Program {
 };
 
 // Reads `file`, recognising its kind by its first bytes (and, for an executable, by the
-// configuration area found inside it).
+// configuration area found inside it). `settings_name_hint`: the file is named "yavcfg.dat".
 Program load_program(std::span<const std::uint8_t> file, bool settings_name_hint = false);
 
 // Reads a whole file; false with `error` set when it cannot be read.

@@ -6,6 +6,7 @@
 
 #include "codegen/disassemble.h"
 #include "codegen/instructions.h"
+#include "ui/config_variables.h"
 
 namespace kcrun {
 
@@ -21,9 +22,17 @@ std::string hex4(long v) {
 
 // A built-in number the compiler emits: a catalogue command, or one of the formatting steps
 // of the output commands' items.
+// The configuration commands: the numbered access (768 to 772) and the commands behind the
+// configuration variables that Set and Query call.
 bool known_builtin(int number) {
-    return !kc32::catalogue_builtin_name(number).empty() || number == 787 || number == 788 || number == 799 ||
-           number == 800;
+    if (!kc32::catalogue_builtin_name(number).empty() || number == 787 || number == 788 || number == 799 ||
+        number == 800 || (number >= 768 && number <= 772))
+        return true;
+    for (const kc32::ConfigVariable& v : kc32::config_catalogue()) {
+        if ((v.flags & kc32::kCfgSetByCommand) && (number == v.storage || number == v.storage + 1)) return true;
+        if ((v.flags & kc32::kCfgQueryByCommand) && number == v.storage) return true;
+    }
+    return false;
 }
 
 // What each byte of the image turned out to be.
