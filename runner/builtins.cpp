@@ -63,15 +63,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The characters at positions first .. first + count - 1 of `s` that exist (from 1).
-std::string window(std::string_view s, std::int64_t first, std::int64_t count) {
-    std::int64_t last = first + count - 1;
-    if (first < 1) first = 1;
-    if (last > static_cast<std::int64_t>(s.size())) last = static_cast<std::int64_t>(s.size());
-    if (last < first) return {};
-    return std::string(s.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
-}
-
 // Options of the search commands: "i" ignores case, "b" searches backwards, "g" starts at the
 // beginning (the end, backwards) of the buffer, "^" anchors at line starts.
 struct SearchOptions {
@@ -187,8 +178,8 @@ const Entry kEntries[] = {
         kc32::ConvertedNumber n = kc32::convert_number(c.num(1), std::string_view(s).substr(i));
         c.set(negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(n.value)) : n.value);
     }},
-    {"SubStr", [](Call& c) { c.set(window(c.str(0), c.num(1), c.num(2))); }},
-    {"LeftStr", [](Call& c) { c.set(window(c.str(0), 1, c.num(1))); }},
+    {"SubStr", [](Call& c) { c.set(substring(c.str(0), c.num(1), c.num(2))); }},
+    {"LeftStr", [](Call& c) { c.set(substring(c.str(0), 1, c.num(1))); }},
     {"RightStr", [](Call& c) {
         std::string s = c.str(0);
         std::int64_t n = std::clamp<std::int64_t>(c.num(1), 0, static_cast<std::int64_t>(s.size()));
@@ -309,7 +300,7 @@ const Entry kEntries[] = {
         const std::int32_t col = c.num(0);
         c.set(col >= 1 && col <= static_cast<std::int32_t>(t.size()) ? static_cast<std::uint8_t>(t[static_cast<std::size_t>(col - 1)]) : -1);
     }},
-    {"GetText", [](Call& c) { c.set(window(c.line(), c.num(0), c.num(1))); }},
+    {"GetText", [](Call& c) { c.set(substring(c.line(), c.num(0), c.num(1))); }},
     {"CurrFilename", [](Call& c) { c.set(c.b().name); }},
     // Editing.
     {"InsertText", [](Call& c) { insert_at_cursor(c.b(), c.line(), c.str(0)); c.set(1); }},

@@ -32,6 +32,12 @@ std::string hex4(std::uint32_t v) {
 
 }  // namespace
 
+std::string substring(std::string_view s, std::int64_t start, std::int64_t count) {
+    if (start < 1 || count < 1 || start > static_cast<std::int64_t>(s.size())) return {};
+    const std::int64_t available = static_cast<std::int64_t>(s.size()) - start + 1;
+    return std::string(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count < available ? count : available)));
+}
+
 void Machine::fail(std::string message) {
     error = std::move(message);
     error_pc = pc;
@@ -346,13 +352,7 @@ Outcome execute(Machine& m) {
                 const std::uint32_t source = address(pop());
                 m.pc = pc;
                 std::string_view s = m.string_at(source);
-                // The characters at positions start .. start + count - 1 that exist.
-                std::int64_t first = start, last = static_cast<std::int64_t>(start) + count - 1;
-                if (first < 1) first = 1;
-                if (last > static_cast<std::int64_t>(s.size())) last = static_cast<std::int64_t>(s.size());
-                std::string part;
-                if (last >= first) part.assign(s.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
-                m.store_string(address(acc), part, mem[pc + 1]);
+                m.store_string(address(acc), substring(s, start, count), mem[pc + 1]);
                 break;
             }
             case kc32::STSUBSTR:

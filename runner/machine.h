@@ -77,6 +77,10 @@ void load_machine(Machine& m, const std::vector<std::uint8_t>& image, std::uint3
 // until it returns, the macro halts or a fault. The accumulator holds the result.
 Outcome run_procedure(Machine& m, std::uint32_t entry, const std::vector<std::int32_t>& arguments);
 
+// The characters of `s` from position `start` (the first is 1), at most `count` of them; empty
+// when start or count is below 1 or start lies past the end. Slices and SubStr share it.
+std::string substring(std::string_view s, std::int64_t start, std::int64_t count);
+
 // Shift counts as the compiler's constant folding takes them: unsigned, at most 32, modulo 32.
 inline int shift_count(std::int32_t count) {
     std::uint32_t n = static_cast<std::uint32_t>(count);

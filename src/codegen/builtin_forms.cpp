@@ -178,6 +178,10 @@ void compile_min_max(Compilation& c, ExprDesc& d) {
 
 // iif(condition, a, b): the value of a when the condition holds, else that of b.
 void compile_iif(Compilation& c, ExprDesc& d) {
+    // The value is one of two places: a literal in the code, a variable, or a temporary of
+    // any size a branch made. It is never a fresh 255-character temporary that a following
+    // "+" may append to in place, so the reservation marker is left as the iif found it.
+    const int marker = c.expr.temps.reserved;
     const bool no_fusion = c.gen.no_fusion;
     c.gen.no_fusion = false;
     next_token(c);
@@ -200,6 +204,7 @@ void compile_iif(Compilation& c, ExprDesc& d) {
     expect_rparen(c);
     if (type_class(a.type) != type_class(b.type)) report_type_mismatch_at(c, b_pos);
     c.gen.no_fusion = no_fusion;
+    c.expr.temps.reserved = marker;
     clear_last_instruction(c);
     d.type = a.type;
     d.size = std::max(a.size, b.size);
