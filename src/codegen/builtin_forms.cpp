@@ -29,6 +29,7 @@ void compile_abs(Compilation& c, ExprDesc& d) {
     SourcePos first;
     compile_paren_expression(c, d, &first);
     if (is_string_class(d.type)) report_type_mismatch_at(c, first);
+    make_truth(c, d);
     if (d.constant && d.value < 0) {
         d.value = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(d.value));
         d.type = kTypeInteger;
@@ -43,6 +44,7 @@ void compile_chr(Compilation& c, ExprDesc& d) {
     SourcePos first;
     compile_paren_expression(c, d, &first);
     if (is_string_class(d.type)) report_type_mismatch_at(c, first);
+    make_truth(c, d);
     if (d.constant && (d.value < 0 || d.value > 255)) report_msg_at(c, first, Msg::ConstantOutOfRange);
     d.type = kTypeCharCode;
     d.size = 1;
@@ -192,6 +194,7 @@ void compile_iif(Compilation& c, ExprDesc& d) {
     expect_comma(c);
     ExprDesc a;
     compile_expression(c, a);
+    make_truth(c, a);
     to_string(c, true, a);
     const int done = emit_jump(c, false, -1, JMP);
     place_fixups(context_fixups(c), otherwise, c.code.position);
@@ -199,6 +202,7 @@ void compile_iif(Compilation& c, ExprDesc& d) {
     const SourcePos b_pos = current_pos(c);
     ExprDesc b;
     compile_expression(c, b);
+    make_truth(c, b);
     to_string(c, true, b);
     place_fixups(context_fixups(c), done, c.code.position);
     expect_rparen(c);
