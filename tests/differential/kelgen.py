@@ -333,8 +333,10 @@ class Gen:
                 target, count = f"{n}[{ti}]", (lambda e: 1)
             else:
                 tj, fj = self.small_int(env, 1)
+                # The count reaches the run time as a number whose size is the length: the
+                # ".." form hands over start - end - 1.
                 if form == 1:
-                    target, count = f"{n}[{ti}:{tj}]", (lambda e: fj(e))
+                    target, count = f"{n}[{ti}:{tj}]", (lambda e: abs(fj(e)))
                 else:
                     target, count = f"{n}[{ti}..{tj}]", (lambda e: abs(fi(e) - fj(e) - 1))
 
