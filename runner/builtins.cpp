@@ -558,7 +558,7 @@ std::vector<std::string> modelled_builtins() {
     std::vector<std::string> names;
     const Table& t = handler_table();
     for (const kc32::BuiltinCommand& b : kc32::builtin_catalogue())
-        if (b.opcode > 0 && b.opcode < kBuiltinNumbers && t.handlers[static_cast<std::size_t>(b.opcode)] &&
+        if (b.opcode >= 0 && b.opcode < kBuiltinNumbers && t.handlers[static_cast<std::size_t>(b.opcode)] &&
             t.records[static_cast<std::size_t>(b.opcode)] == &b)
             names.emplace_back(b.name);
     return names;
