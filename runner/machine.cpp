@@ -55,8 +55,9 @@ void Machine::push(std::int32_t v) {
     std::memcpy(&mem[sp], &v, 4);
 }
 
+// Pops never reach into the frame's own words above its base.
 std::int32_t Machine::pop() {
-    if (sp + 4 > stack_high) fail("operand stack underflow");
+    if (sp + 4 > fp) fail("operand stack underflow");
     std::int32_t v;
     std::memcpy(&v, &mem[sp], 4);
     sp += 4;
@@ -148,7 +149,7 @@ Outcome execute(Machine& m) {
         std::memcpy(mem + m.sp, &v, 4);
     };
     auto pop = [&]() {
-        if (m.sp + 4 > m.stack_high) {
+        if (m.sp + 4 > m.fp) {
             m.pc = pc;
             m.fail("operand stack underflow");
         }
@@ -382,7 +383,7 @@ Outcome execute(Machine& m) {
                 break;
             }
             case kc32::DUP: {
-                if (m.sp + 4 > m.stack_high) {
+                if (m.sp + 4 > m.fp) {
                     m.pc = pc;
                     m.fail("operand stack underflow");
                 }
@@ -392,7 +393,7 @@ Outcome execute(Machine& m) {
             case kc32::LOOP: {
                 // The repeat count of a counted built-in lies on the stack: count down, and
                 // drop it when it is used up.
-                if (m.sp + 4 > m.stack_high) {
+                if (m.sp + 4 > m.fp) {
                     m.pc = pc;
                     m.fail("operand stack underflow");
                 }
@@ -406,7 +407,7 @@ Outcome execute(Machine& m) {
                 break;
             }
             case kc32::SWAP: {
-                if (m.sp + 4 > m.stack_high) {
+                if (m.sp + 4 > m.fp) {
                     m.pc = pc;
                     m.fail("operand stack underflow");
                 }
