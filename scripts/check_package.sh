@@ -17,7 +17,7 @@ lintian --fail-on error,warning "$deb"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
-for page in kc32 kcdump; do gzip -t "$root/usr/share/man/man1/$page.1.gz"; done
+for page in kc32 kcdump kcrun; do gzip -t "$root/usr/share/man/man1/$page.1.gz"; done
 test -f "$root/usr/share/doc/kc32/copyright"
 
 # The example is compiled where it was installed, from another directory: the include is
@@ -27,4 +27,5 @@ cd "$root/run"
 "$root/usr/bin/kc32" -q "$root/usr/share/doc/kc32/examples/textutil.s" "$root/run/textutil.mac"
 "$root/usr/bin/kcdump" textutil.mac >listing
 grep -q '^entry [0-9A-F]* main ++main++$' listing
+"$root/usr/bin/kcrun" --check textutil.mac
 echo "package: $deb installs, and its kc32 compiles the example"

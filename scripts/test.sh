@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds kc32 and runs every test: unit and end-to-end tests in a Debug build and again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the fuzzer for a bounded time, and the package
+# AddressSanitizer + UndefinedBehaviorSanitizer, the differential tests of kc32 and kcrun for a
+# bounded time, the fuzzer for a bounded time, and the package
 # check (the .deb is built, checked with lintian, unpacked into a scratch root, and the kc32 in
 # it compiles the example).
 #
@@ -61,9 +62,12 @@ test_preset() {
   fi
   local unit_log e2e_log passed=0 failed=0 line
   unit_log=$(mktemp) e2e_log=$(mktemp)
-  ctest --preset "$preset" -j "$jobs" -E '^e2e$' >"$unit_log" 2>&1
+  ctest --preset "$preset" -j "$jobs" -E '^(e2e|kcrun_check_e2e)$' >"$unit_log" 2>&1
   ctest --preset "$preset" -R '^e2e$' -V >"$e2e_log" 2>&1
   local e2e_status=$?
+  # kcrun --check over every file the end-to-end suite compiled: after the suite.
+  ctest --preset "$preset" -R '^kcrun_check_e2e$' >>"$unit_log" 2>&1
+  local check_status=$?
   cat "$unit_log" "$e2e_log" >>"$log"
 
   # "100% tests passed, 0 tests failed out of 420"
@@ -85,6 +89,7 @@ test_preset() {
       *) lit_failed=$((lit_failed + n)) ;;
     esac
   done < <(sed -nE 's/^[0-9]+:   (Passed|Failed|Expectedly Failed|Unexpectedly Passed|Unresolved|Timed Out|Unsupported) *: *([0-9]+)$/\1:\2/p' "$e2e_log")
+  if [ "$check_status" -eq 0 ]; then passed=$((passed + 1)); else lit_failed=$((lit_failed + 1)); fi
   # A suite that ended without its summary (a crash, a timeout) counts as one failure.
   [ "$e2e_status" -ne 0 ] && [ "$lit_failed" -eq 0 ] && lit_failed=1
   failed=$((failed + lit_failed))
@@ -107,6 +112,23 @@ test_preset() {
 }
 
 test_preset debug
+
+# Differential testing: generated programs compiled by kc32 and run by kcrun must print what
+# the generator's model of the language says. A fixed range of seeds, then random ones (the
+# first is printed) for the rest of the time.
+if [ "${KC32_SKIP_DIFFERENTIAL:-0}" != 1 ]; then
+  started=$SECONDS
+  seconds=${KC32_DIFFERENTIAL_SECONDS:-120}
+  mark=$(wc -l <"$log")
+  if logged python3 tests/differential/run_differential.py build/debug/kc32 build/debug/runner/kcrun \
+    --seconds "$seconds" --out build/differential-failures; then
+    report diff 1 0 "$started" "  $(tail -n 1 "$log")"
+  else
+    report diff 0 1 "$started"
+    tail -n +"$((mark + 1))" "$log" | tail -n 40
+  fi
+fi
+
 test_preset sanitize
 
 # The fuzzer: one test that passes when a bounded run finds nothing.

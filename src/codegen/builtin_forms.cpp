@@ -29,6 +29,7 @@ void compile_abs(Compilation& c, ExprDesc& d) {
     SourcePos first;
     compile_paren_expression(c, d, &first);
     if (is_string_class(d.type)) report_type_mismatch_at(c, first);
+    make_truth(c, d);
     if (d.constant && d.value < 0) {
         d.value = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(d.value));
         d.type = kTypeInteger;
@@ -43,6 +44,7 @@ void compile_chr(Compilation& c, ExprDesc& d) {
     SourcePos first;
     compile_paren_expression(c, d, &first);
     if (is_string_class(d.type)) report_type_mismatch_at(c, first);
+    make_truth(c, d);
     if (d.constant && (d.value < 0 || d.value > 255)) report_msg_at(c, first, Msg::ConstantOutOfRange);
     d.type = kTypeCharCode;
     d.size = 1;
@@ -178,6 +180,10 @@ void compile_min_max(Compilation& c, ExprDesc& d) {
 
 // iif(condition, a, b): the value of a when the condition holds, else that of b.
 void compile_iif(Compilation& c, ExprDesc& d) {
+    // The value is one of two places: a literal in the code, a variable, or a temporary of
+    // any size a branch made. It is never a fresh 255-character temporary that a following
+    // "+" may append to in place, so the reservation marker is left as the iif found it.
+    const int marker = c.expr.temps.reserved;
     const bool no_fusion = c.gen.no_fusion;
     c.gen.no_fusion = false;
     next_token(c);
@@ -188,6 +194,7 @@ void compile_iif(Compilation& c, ExprDesc& d) {
     expect_comma(c);
     ExprDesc a;
     compile_expression(c, a);
+    make_truth(c, a);
     to_string(c, true, a);
     const int done = emit_jump(c, false, -1, JMP);
     place_fixups(context_fixups(c), otherwise, c.code.position);
@@ -195,11 +202,13 @@ void compile_iif(Compilation& c, ExprDesc& d) {
     const SourcePos b_pos = current_pos(c);
     ExprDesc b;
     compile_expression(c, b);
+    make_truth(c, b);
     to_string(c, true, b);
     place_fixups(context_fixups(c), done, c.code.position);
     expect_rparen(c);
     if (type_class(a.type) != type_class(b.type)) report_type_mismatch_at(c, b_pos);
     c.gen.no_fusion = no_fusion;
+    c.expr.temps.reserved = marker;
     clear_last_instruction(c);
     d.type = a.type;
     d.size = std::max(a.size, b.size);

@@ -80,6 +80,7 @@ void compile_case(Compilation& c) {
     next_token(c);
     ExprDesc selector;
     compile_expression(c, selector);
+    make_truth(c, selector);
     temps.floor = temps.used;  // the selector's temporaries live through the whole statement
     emit_push(c);
 

@@ -172,10 +172,13 @@ int compile_expression(Compilation& c, ExprDesc& d) {
     return d.type;
 }
 
+// A numeric value: a comparison reduced to its left operand ("x <> 0" compiles as x) is
+// turned into the 0 or 1 it stands for, since the value itself is used.
 int compile_numeric(Compilation& c, ExprDesc& d) {
     const SourcePos first = current_pos(c);
     compile_expression(c, d);
     if (!is_integer_class(d.type)) report_msg_at(c, first, Msg::NumericExpressionExpected);
+    make_truth(c, d);
     return d.type;
 }
 
@@ -194,6 +197,7 @@ int compile_paren_expression(Compilation& c, ExprDesc& d, SourcePos* first) {
 
 int compile_string_or_numeric(Compilation& c, ExprDesc& d) {
     compile_expression(c, d);
+    make_truth(c, d);
     to_string(c, true, d);
     if (!is_integer_class(d.type) && !is_string_class(d.type)) report_msg_here(c, Msg::StringOrNumericExpected);
     return d.type;
@@ -271,9 +275,12 @@ bool constant_string(Compilation& c, std::string& text) {
     return d.constant != 0;
 }
 
+// A condition is only tested against 0: a reduced comparison needs no 0 or 1.
 void compile_condition(Compilation& c) {
     const SourcePos first = current_pos(c);
-    compile_numeric_value(c);
+    ExprDesc d;
+    compile_expression(c, d);
+    if (!is_integer_class(d.type)) report_msg_at(c, first, Msg::NumericExpressionExpected);
     if (!c.expr.parsed) report_msg_at(c, first, Msg::ComparisonRequired);
 }
 

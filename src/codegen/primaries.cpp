@@ -256,7 +256,9 @@ void compile_unary(Compilation& c, ExprDesc& d) {
                 retract_last(c);
             else
                 emit_opcode(c, instruction);
+            // The result is a number, not a truth value: nothing may turn it into 0 or 1.
             d.type = kTypeInteger;
+            d.truth = 0;
             break;
         }
         case tok::Not: emit_opcode(c, NOT); break;

@@ -175,6 +175,7 @@ void selector_comparison(Compilation& c, bool swap, bool equality, ExprDesc& v, 
 }
 
 void compile_in(Compilation& c, ExprDesc& left) {
+    make_truth(c, left);
     const HiddenSlot slot = reserve_hidden_slot(c);
     emit_store(c, slot.offset, false);
     emit_push(c);

@@ -11,6 +11,7 @@ config.test_exec_root = os.path.join(os.path.dirname(config.kc32_tools_dir) if F
 config.substitutions.append(("%kc32", os.path.join(config.kc32_tools_dir, "kc32")))
 config.substitutions.append(("%kcdump", os.path.join(config.kc32_tools_dir, "tools", "kcdump")))
 config.substitutions.append(("%editor_fixture", os.path.join(config.kc32_tools_dir, "tests", "kc32_editor_fixture")))
+config.substitutions.append(("%kcrun", os.path.join(config.kc32_tools_dir, "runner", "kcrun")))
 config.substitutions.append(("FileCheck", config.filecheck))
 config.substitutions.append(("%not", config.llvm_not))
 config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))
