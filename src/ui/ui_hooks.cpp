@@ -22,7 +22,8 @@ void map_menu(Compilation& c, const Symbol& menu, int blocks, int record) {
 
 void map_menu_key_names(Compilation& c, int bytes) { map_add(c, kMapMenu, bytes); }
 
-// Map line: "Help:" or "Data:", the section's name and its size.
-void map_help_section(Compilation&, std::string_view, int, bool) {}
+void map_help_section(Compilation& c, std::string_view name, int length, bool data) {
+    map_entry(c, 0, length, name, data ? kMapData : kMapHelp);
+}
 
 }  // namespace kc32

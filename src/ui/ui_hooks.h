@@ -1,4 +1,4 @@
-// Where the key definitions, command maps and menus hand over to the map file (codegen/map_file.h).
+// Where the key definitions, command maps, menus and help sections hand over to the map file (codegen/map_file.h).
 // Each function is the single call site's partner; the bodies are in ui_hooks.cpp.
 #pragma once
 
