@@ -9,7 +9,8 @@
 // - exit code 2: no compiled file, and an older one planted before the run is gone; no map file;
 // - exit code 0 or 1: a complete compiled file whose header and section sizes agree with its
 //   length, and whose dollar table unpacks to exactly its size; with -m a map file whose lines
-//   all end in CR LF and whose last line is the total;
+//   all end in CR LF and whose last line is the total; with -v, the debugger information
+//   after the code reads to the end of the file without a problem (and without -v there is none);
 // - no work file is left in the folder;
 // - the same input compiled again gives the same exit code, console text and file bytes.
 #include <cstdint>
@@ -22,6 +23,7 @@
 
 #include "driver/run.h"
 #include "output/compiled_macro.h"
+#include "output/debug_reader.h"
 #include "output/macro_reader.h"
 #include "ui/config_area.h"
 #include "ui/text_packing.h"
@@ -79,18 +81,20 @@ void check_no_work_file(const std::string& dir) {
 // A compiled user interface: the configuration area (kind 1), the dollar area, whose size the
 // area does not record, then the tables and the code image its section table describes.
 // Any other kind of area is left to read_macro_file, which reports it.
-bool check_interface(const std::vector<std::uint8_t>& file) {
+bool check_interface(const std::vector<std::uint8_t>& file, bool debug_info) {
     if (!kc32::is_interface_file(file)) return false;
     auto u16 = [&](int at) { return static_cast<std::size_t>(file[static_cast<std::size_t>(at)] | file[static_cast<std::size_t>(at) + 1] << 8); };
     const std::size_t tables = u16(kc32::kAreaSectionsAt);
     const std::size_t code = u16(kc32::kAreaSectionsAt + 12);
-    if (static_cast<std::size_t>(kc32::editor::kAreaSize) + tables + code > file.size())
-        broken("interface file shorter than its section table says");
+    const std::size_t end = static_cast<std::size_t>(kc32::editor::kAreaSize) + tables + code;
+    if (end > file.size()) broken("interface file shorter than its section table says");
+    if (debug_info && kc32::find_debug_info(file, end) == std::string::npos)
+        broken("interface file without well-formed debugger information at its end");
     return true;
 }
 
 void check_complete(const std::vector<std::uint8_t>& file, bool debug_info) {
-    if (check_interface(file)) return;
+    if (check_interface(file, debug_info)) return;
     kc32::MacroFileView v = kc32::read_macro_file(file);
     if (!v.problems.empty()) broken("damaged compiled file:", v.problems.front());
     std::size_t expected = kc32::kMacroHeaderSize + static_cast<std::size_t>(v.dollar_area_size);
@@ -106,6 +110,11 @@ void check_complete(const std::vector<std::uint8_t>& file, bool debug_info) {
     std::string problem;
     if (!kc32::unpack_text_lines(v.dollar_table, lines, used, problem)) broken("dollar table:", problem);
     if (used != v.dollar_table.size()) broken("dollar table: bytes after the packed lines");
+    if (debug_info) {
+        const kc32::DebugInfoView d = kc32::read_debug_info(v.trailing);
+        if (!d.has_head || !d.problems.empty())
+            broken("damaged debugger information:", d.problems.empty() ? "" : d.problems.front());
+    }
 }
 
 // A complete map file: CR LF after every line, none elsewhere, the total last.

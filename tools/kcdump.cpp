@@ -405,7 +405,8 @@ int main(int argc, char** argv) {
                                settings.source && debug.has_head ? &annotations : nullptr)) {
             problems.push_back("start address " + std::to_string(settings.start) + " lies outside the code image");
         }
-        if (!interface) print_debug_information(v, debug);
+        // A compiled interface says nothing of debugger information unless it holds some.
+        if (!interface || !v.trailing.empty()) print_debug_information(v, debug);
         const std::int32_t main_menu = v.specials[3];
         if (main_menu >= 0 && main_menu <= 0xFFFF) print_menu_record(v.code, main_menu, problems);
         for (long menu : settings.menus)

@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "output/debug_reader.h"
 #include "ui/config_area.h"
 #include "ui/config_variables.h"
 
@@ -141,11 +142,15 @@ kc32::MacroFileView print_interface_file(std::span<const std::uint8_t> file, std
         problems.push_back("the sections of the area's table do not fit in the file");
         return v;
     }
-    const std::size_t dollar = body.size() - t - c;
+    // Debugger information (-v) follows the code; the dollar area is what the rest leaves.
+    const std::size_t debug = kc32::find_debug_info(body, t + c);
+    const std::size_t end = debug == std::string::npos ? body.size() : debug;
+    const std::size_t dollar = end - t - c;
     std::printf("dollar area: %zu bytes\n", dollar);
     v.has_tables = true;
     v.tables = body.subspan(dollar, t);
     v.has_code = true;
     v.code = body.subspan(dollar + t, c);
+    v.trailing = body.subspan(end);
     return v;
 }

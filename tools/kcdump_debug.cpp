@@ -78,7 +78,8 @@ std::string shown(const std::string& line) {
 void print_source_line(const SourceText& s, int line) {
     std::string text;
     if (line >= 1 && static_cast<std::size_t>(line) <= s.lines.size())
-        text = ": " + shown(s.lines[static_cast<std::size_t>(line - 1)]);
+        text = ":" + std::string(s.lines[static_cast<std::size_t>(line - 1)].empty() ? "" : " ") +
+               shown(s.lines[static_cast<std::size_t>(line - 1)]);
     std::printf("; %s:%d%s\n", s.name.c_str(), line, text.c_str());
 }
 

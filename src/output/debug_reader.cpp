@@ -1,5 +1,6 @@
 #include "output/debug_reader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "output/debug_info.h"
@@ -173,6 +174,18 @@ DebugInfoView read_debug_info(std::span<const std::uint8_t> bytes) {
         v.problems.push_back("debugger information: " + std::to_string(bytes.size() - cur.at) +
                              " bytes after the last record");
     return v;
+}
+
+std::size_t find_debug_info(std::span<const std::uint8_t> file, std::size_t from) {
+    const auto& sig = editor::kAreaSignature;
+    for (auto at = file.begin() + static_cast<std::ptrdiff_t>(std::min(from, file.size()));;) {
+        at = std::search(at, file.end(), sig.begin(), sig.end());
+        if (at == file.end()) return std::string::npos;
+        const std::size_t p = static_cast<std::size_t>(at - file.begin());
+        const DebugInfoView v = read_debug_info(file.subspan(p));
+        if (v.has_head && v.problems.empty()) return p;
+        ++at;
+    }
 }
 
 }  // namespace kc32

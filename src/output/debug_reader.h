@@ -47,4 +47,9 @@ struct DebugInfoView {
 // Reads `bytes`, which must hold nothing but the debugger information.
 DebugInfoView read_debug_info(std::span<const std::uint8_t> bytes);
 
+// Where in `file`, at `from` or later, debugger information begins that runs without a
+// problem to the end of the file; npos when there is none. For the form of a compiled file
+// whose header does not say where its code ends.
+std::size_t find_debug_info(std::span<const std::uint8_t> file, std::size_t from);
+
 }  // namespace kc32
