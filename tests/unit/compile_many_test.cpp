@@ -122,13 +122,10 @@ TEST(CompileMany, NothingToCompileIs313) {
     FakeChild child;
     const std::string empty_list = child.dir.write("list", "\n\r\n\n");
     const std::string pattern = child.dir.path + "/*.none";
-    struct Case {
-        std::string arg;
-    } cases[] = {{"@" + empty_list}, {pattern}};
-    for (const Case& tc : cases) {
-        RunResult r = run_many(child.program, {"-q", tc.arg});
+    for (const std::string& arg : {"@" + empty_list, pattern}) {
+        RunResult r = run_many(child.program, {"-q", arg});
         EXPECT_EQ(r.exit_code, 2);
-        EXPECT_EQ(r.out, "Compiling multiple files...\nError   2313  (0,0)      No files matching: '" + tc.arg + "'\n");
+        EXPECT_EQ(r.out, "Compiling multiple files...\nError   2313  (0,0)      No files matching: '" + arg + "'\n");
     }
     EXPECT_FALSE(child.dir.exists("log"));
 }
