@@ -309,7 +309,8 @@ class Gen:
             items, fns = self.printable(env, 2)
             out = self.out
             sep = ', " ", '
-            return [f"Message({sep.join(items)})"], (lambda e: out.append(" ".join(f(e) for f in fns)))
+            # The items are joined in a 255-character temporary.
+            return [f"Message({sep.join(items)})"], (lambda e: out.append(" ".join(f(e) for f in fns)[:255]))
         if c == 1 and ints:
             n = r.choice(ints)
             t, f = self.int_expr(env, 3)
@@ -651,7 +652,7 @@ class Gen:
         self.lines += [f"  Message(\"end \", {sep.join(items)})", "end"]
         try:
             body(env)
-            self.out.append("end " + " ".join(f(env) for f in fns))
+            self.out.append(("end " + " ".join(f(env) for f in fns))[:255])
         except Halt:
             pass
         return "\n".join(self.lines) + "\n", "".join(o + "\n" for o in self.out)
