@@ -434,7 +434,12 @@ class Gen:
             if ptype in ("int", "str"):
                 t, f = (self.int_expr if ptype == "int" else self.str_expr)(env, 2)
                 texts.append(t)
-                args.append((ptype, f))
+                # A string is passed by its address: a variable given for a value parameter
+                # is seen with every change the procedure makes to it by another name.
+                if ptype == "str" and t in env:
+                    args.append(("var str", t))
+                else:
+                    args.append((ptype, f))
             else:
                 kind = "int" if ptype == "var int" else "str"
                 cands = [n for n, c in env.items() if c.kind == kind and not c.readonly and not c.is_counter]
