@@ -253,6 +253,10 @@ class Gen:
             return self.call_expr(r.choice(calls), env, depth)
         return self.str_literal()
 
+    def small_count(self, env):
+        ta, fa = self.int_expr(env, 1)
+        return f"(({ta}) & 3) - 1", (lambda e: (fa(e) & 3) - 1)
+
     def small_int(self, env, depth):
         r = self.r
         if r.random() < 0.6:
@@ -302,6 +306,13 @@ class Gen:
         r = self.r
         ints = [n for n, c in env.items() if c.kind == "int" and not c.readonly]
         strs = [n for n, c in env.items() if c.kind == "str" and not c.readonly]
+        if not self.quiet and depth > 0 and r.random() < 0.01:
+            tc, fc = self.condition(env, 1)
+
+            def stop(e):
+                if fc(e):
+                    raise Halt()
+            return [f"if {tc}", "  halt", "endif"], stop
         c = r.randrange(12 if depth > 0 else 4)
         if c == 0 and self.quiet:
             c = 1  # procedures called inside expressions print nothing
@@ -515,6 +526,23 @@ class Gen:
                         break
                     kc.value = kc.value - s if down else kc.value + s
             return lines, run
+        if r.random() < 0.4:
+            # do n times: the count is evaluated once; n <= 0 runs nothing.
+            tn, fn = (str(limit), (lambda e: limit)) if r.random() < 0.5 else self.small_count(env)
+            lines = [f"do {tn} times"] + ind + ["enddo"]
+
+            def run(e):
+                n = fn(e)
+                while n > 0:
+                    try:
+                        body(e)
+                    except Continue:
+                        pass
+                    except Break:
+                        break
+                    n -= 1
+            # The counter variable is declared but unused here; give it a value all the same.
+            return [f"{k} = 0"] + lines, (lambda e: (setattr(e[k], "value", 0), run(e)))
         lines = [f"{k} = 0", "loop", f"  {k} = {k} + 1", f"  if {k} > {limit}", "    break", "  endif"] + ind + ["endloop"]
 
         def run(e):
