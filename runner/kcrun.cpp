@@ -1,12 +1,15 @@
 #include "kcrun.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include "editor.h"
 #include "frontend/numbers.h"
+#include "keys.h"
 #include "machine.h"
 #include "program.h"
 #include "verify.h"
@@ -23,6 +26,7 @@ constexpr const char* kUsage =
     "  --proc NAME    run the public procedure NAME instead of Main\n"
     "  --arg VALUE    pass VALUE to the procedure (a number, else a string); repeatable\n"
     "  --steps N      stop after N instructions (default 100000000)\n"
+    "  --keys TEXT    press the keys of TEXT, e.g. \"<Ctrl K><F1> <F2>\", instead of running Main\n"
     "  FILE           text files loaded into buffers, the first one current\n"
     "  --write        write changed buffers back to their files after a successful run\n"
     "  -o DIR         write every buffer into DIR after a successful run\n"
@@ -72,6 +76,8 @@ struct Options {
     std::vector<std::string> arguments;
     std::vector<std::string> files;
     std::uint64_t steps = kDefaultStepLimit;
+    std::string keys;
+    bool has_keys = false;
     bool write = false;
     std::string out_dir;
 };
@@ -104,6 +110,9 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
                 return false;
             }
             o.steps = n;
+        } else if (a == "--keys") {
+            if (!value(o.keys)) return false;
+            o.has_keys = true;
         } else if (a == "--write") {
             o.write = true;
         } else if (a == "-o") {
@@ -118,6 +127,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
         }
     }
     if (o.macro.empty()) error = "no macro file given";
+    else if (o.has_keys && !o.proc.empty()) error = "--keys and --proc exclude each other";
     else if (o.write && !o.out_dir.empty()) error = "--write and -o exclude each other";
     return error.empty();
 }
@@ -155,6 +165,26 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
                      first.text.c_str());
         return 2;
     }
+    std::vector<std::uint16_t> keys;
+    long key_list = -1;
+    if (o.has_keys) {
+        if (!parse_key_list(o.keys, keys, error)) {
+            std::fprintf(err, "kcrun: --keys: %s\n", error.c_str());
+            return 2;
+        }
+        verify_program(p);  // the key tables are walked only when they are sound
+        if (!p.problems.empty()) {
+            const Problem& first = p.problems.front();
+            std::fprintf(err, "kcrun: %s: offset %zu (%s): %s\n", o.macro.c_str(), first.offset,
+                         hex(first.offset).c_str(), first.text.c_str());
+            return 2;
+        }
+        key_list = default_key_list(p);
+        if (key_list < 0) {
+            std::fprintf(err, "kcrun: %s: no key assignments\n", o.macro.c_str());
+            return 2;
+        }
+    }
     std::int32_t entry = p.specials[0];
     std::string entry_name = "Main";
     if (!o.proc.empty() && !equal_nocase(o.proc, "Main")) {
@@ -165,7 +195,7 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
         if (entry == -1 && equal_nocase(o.proc, "WhenLoaded")) entry = p.specials[1];
         if (entry == -1 && equal_nocase(o.proc, "WhenPurged")) entry = p.specials[2];
     }
-    if (entry < 0 || entry >= static_cast<std::int32_t>(p.image.size())) {
+    if (!o.has_keys && (entry < 0 || entry >= static_cast<std::int32_t>(p.image.size()))) {
         std::fprintf(err, "kcrun: %s: no procedure %s to run\n", o.macro.c_str(), entry_name.c_str());
         return 2;
     }
@@ -206,7 +236,22 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
     Outcome outcome = Outcome::Returned;
     if (p.specials[1] >= 0 && p.specials[1] < static_cast<std::int32_t>(p.image.size()) && entry != p.specials[1])
         outcome = run_procedure(m, static_cast<std::uint32_t>(p.specials[1]), {});
-    if (outcome == Outcome::Returned) outcome = run_procedure(m, static_cast<std::uint32_t>(entry), values);
+    if (outcome == Outcome::Returned && !o.has_keys)
+        outcome = run_procedure(m, static_cast<std::uint32_t>(entry), values);
+    // Keys: each is looked up in the default table, a prefix key in the list it leads to.
+    long list = key_list;
+    for (std::size_t i = 0; i < keys.size() && outcome == Outcome::Returned; ++i) {
+        KeyAction action = find_key(p, list, keys[i]);
+        list = key_list;
+        if (action.kind == KeyAction::None) {
+            std::fflush(out);
+            std::fprintf(err, "kcrun: %s: key %zu of --keys is not bound\n", o.macro.c_str(), i + 1);
+            return 1;
+        }
+        if (action.kind == KeyAction::Prefix) list = static_cast<long>(action.value);
+        else if (action.kind == KeyAction::Builtin) outcome = run_builtin(m, static_cast<int>(action.value));
+        else outcome = run_procedure(m, action.value, {});
+    }
     std::fflush(out);
     if (outcome == Outcome::Failed) {
         std::fprintf(err, "kcrun: %s: at %s: %s\n", o.macro.c_str(), hex(m.error_pc).c_str(), m.error.c_str());

@@ -523,4 +523,16 @@ Outcome run_procedure(Machine& m, std::uint32_t entry, const std::vector<std::in
     }
 }
 
+Outcome run_builtin(Machine& m, int number) {
+    try {
+        if (!m.builtin || !m.builtin(m, number, m.builtin_context)) {
+            std::string_view name = kc32::catalogue_builtin_name(number);
+            m.fail("not supported by kcrun: " + (name.empty() ? "built-in " + std::to_string(number) : std::string(name)));
+        }
+        return Outcome::Returned;
+    } catch (const RunFault&) {
+        return Outcome::Failed;
+    }
+}
+
 }  // namespace kcrun

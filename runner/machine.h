@@ -81,6 +81,9 @@ Outcome run_procedure(Machine& m, std::uint32_t entry, const std::vector<std::in
 // when start or count is below 1 or start lies past the end. Slices and SubStr share it.
 std::string substring(std::string_view s, std::int64_t start, std::int64_t count);
 
+// Runs built-in command `number` as a key bound to it would: without arguments.
+Outcome run_builtin(Machine& m, int number);
+
 // Shift counts as the compiler's constant folding takes them: unsigned, at most 32, modulo 32.
 inline int shift_count(std::int32_t count) {
     std::uint32_t n = static_cast<std::uint32_t>(count);

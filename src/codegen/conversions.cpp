@@ -56,8 +56,10 @@ void to_char(Compilation& c, bool code, ExprDesc& d) {
     emit_opcode(c, LDBYTE);
 }
 
+// An integer operand of a reduced comparison ("x <> 0" kept as x) may carry the reference
+// bits of a `var integer` parameter: its kind, not the whole type, says it needs TOBOOL.
 void make_truth(Compilation& c, ExprDesc& d) {
-    if (d.truth == 0 || d.type != kTypeInteger) return;
+    if (d.truth == 0 || type_kind(d.type) != kTypeInteger) return;
     emit_opcode(c, TOBOOL);
     d.truth = 0;
     d.type = kTypeBool;

@@ -253,6 +253,10 @@ class Gen:
             return self.call_expr(r.choice(calls), env, depth)
         return self.str_literal()
 
+    def small_count(self, env):
+        ta, fa = self.int_expr(env, 1)
+        return f"(({ta}) & 3) - 1", (lambda e: (fa(e) & 3) - 1)
+
     def small_int(self, env, depth):
         r = self.r
         if r.random() < 0.6:
@@ -302,6 +306,13 @@ class Gen:
         r = self.r
         ints = [n for n, c in env.items() if c.kind == "int" and not c.readonly]
         strs = [n for n, c in env.items() if c.kind == "str" and not c.readonly]
+        if not self.quiet and depth > 0 and r.random() < 0.01:
+            tc, fc = self.condition(env, 1)
+
+            def stop(e):
+                if fc(e):
+                    raise Halt()
+            return [f"if {tc}", "  halt", "endif"], stop
         c = r.randrange(12 if depth > 0 else 4)
         if c == 0 and self.quiet:
             c = 1  # procedures called inside expressions print nothing
@@ -309,7 +320,8 @@ class Gen:
             items, fns = self.printable(env, 2)
             out = self.out
             sep = ', " ", '
-            return [f"Message({sep.join(items)})"], (lambda e: out.append(" ".join(f(e) for f in fns)))
+            # The items are joined in a 255-character temporary.
+            return [f"Message({sep.join(items)})"], (lambda e: out.append(" ".join(f(e) for f in fns)[:255]))
         if c == 1 and ints:
             n = r.choice(ints)
             t, f = self.int_expr(env, 3)
@@ -433,7 +445,12 @@ class Gen:
             if ptype in ("int", "str"):
                 t, f = (self.int_expr if ptype == "int" else self.str_expr)(env, 2)
                 texts.append(t)
-                args.append((ptype, f))
+                # A string is passed by its address: a variable given for a value parameter
+                # is seen with every change the procedure makes to it by another name.
+                if ptype == "str" and t in env:
+                    args.append(("var str", t))
+                else:
+                    args.append((ptype, f))
             else:
                 kind = "int" if ptype == "var int" else "str"
                 cands = [n for n, c in env.items() if c.kind == kind and not c.readonly and not c.is_counter]
@@ -509,6 +526,23 @@ class Gen:
                         break
                     kc.value = kc.value - s if down else kc.value + s
             return lines, run
+        if r.random() < 0.4:
+            # do n times: the count is evaluated once; n <= 0 runs nothing.
+            tn, fn = (str(limit), (lambda e: limit)) if r.random() < 0.5 else self.small_count(env)
+            lines = [f"do {tn} times"] + ind + ["enddo"]
+
+            def run(e):
+                n = fn(e)
+                while n > 0:
+                    try:
+                        body(e)
+                    except Continue:
+                        pass
+                    except Break:
+                        break
+                    n -= 1
+            # The counter variable is declared but unused here; give it a value all the same.
+            return [f"{k} = 0"] + lines, (lambda e: (setattr(e[k], "value", 0), run(e)))
         lines = [f"{k} = 0", "loop", f"  {k} = {k} + 1", f"  if {k} > {limit}", "    break", "  endif"] + ind + ["endloop"]
 
         def run(e):
@@ -651,7 +685,7 @@ class Gen:
         self.lines += [f"  Message(\"end \", {sep.join(items)})", "end"]
         try:
             body(env)
-            self.out.append("end " + " ".join(f(env) for f in fns))
+            self.out.append(("end " + " ".join(f(env) for f in fns))[:255])
         except Halt:
             pass
         return "\n".join(self.lines) + "\n", "".join(o + "\n" for o in self.out)

@@ -45,6 +45,8 @@ def main():
     ap.add_argument("--count", type=int, default=200, help="programs of the fixed seed range")
     ap.add_argument("--out", default="differential-failures")
     args = ap.parse_args()
+    # The programs are compiled and run inside a scratch directory.
+    args.kc32, args.kcrun = os.path.abspath(args.kc32), os.path.abspath(args.kcrun)
     seeds = [args.seed] if args.seed is not None else list(range(1, args.count + 1))
     start_random = random.SystemRandom().randrange(1 << 30) + 1_000_000
     if args.seed is None:
