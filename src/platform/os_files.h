@@ -1,6 +1,7 @@
-// Thin POSIX file services. Paths are taken as the compiler writes them ("\" or "/", a
-// trailing "." for "no extension") and found without regard to case where a file exists in
-// another spelling, as on the original platform. All files are binary.
+// Thin file services over the system's own (os_files_posix.cpp, os_files_win32.cpp). Paths
+// are taken as the compiler writes them ("\" or "/", a trailing "." for "no extension") and
+// found without regard to case where a file exists in another spelling, as on the original
+// platform. All files are binary. A descriptor is the C library's file descriptor.
 #pragma once
 
 #include <cstddef>

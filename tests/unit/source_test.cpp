@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -205,9 +204,8 @@ TEST_F(Source, OpenedNamesAndDebugSourceTable) {
     EXPECT_EQ(c.files.debug_sources[0].parent, 0);
     EXPECT_EQ(c.files.debug_sources[1].parent, 1);
     EXPECT_EQ(c.files.debug_sources[2].parent, 1);
-    struct stat st {};
-    ASSERT_EQ(::stat(a.c_str(), &st), 0);
-    FatDateTime t = fat_local(st.st_mtime);
+    FatDateTime t;
+    ASSERT_TRUE(file_fat_time(a, t));
     EXPECT_EQ(c.files.debug_sources[1].date, t.date);
     EXPECT_EQ(c.files.debug_sources[1].time, t.time);
     EXPECT_NE(t.date, 0);
