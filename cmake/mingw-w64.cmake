@@ -5,6 +5,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_VERSION 10)
 
 find_program(CMAKE_CXX_COMPILER NAMES ${KC32_MINGW_TRIPLET}-g++-posix ${KC32_MINGW_TRIPLET}-g++ REQUIRED)
+# C for GoogleTest's own build, when the tests are built.
+find_program(CMAKE_C_COMPILER NAMES ${KC32_MINGW_TRIPLET}-gcc-posix ${KC32_MINGW_TRIPLET}-gcc REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${KC32_MINGW_TRIPLET}-windres)
 
 # Libraries and headers come from the target's own tree only; programs run on this machine.

@@ -16,6 +16,7 @@
 #include "kcdump_tables.h"
 #include "kcdump_text.h"
 #include "output/macro_reader.h"
+#include "platform/io.h"
 
 namespace {
 
@@ -231,6 +232,8 @@ void print_debug_information(const MacroFileView& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The listing's lines end as written, with no carriage return added on Windows.
+    if (!kc32::prepare_process()) return 2;
     Settings settings;
     if (!parse_arguments(argc, argv, settings)) {
         std::fputs(kUsage, stderr);
