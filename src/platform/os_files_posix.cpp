@@ -97,21 +97,6 @@ int os_create_beside(std::string_view target, std::string& work_name) {
     return -1;
 }
 
-long os_read(int fd, void* buffer, std::size_t count) {
-    auto* out = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::read(fd, out + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(done);
-}
-
 long os_read_once(int fd, void* buffer, std::size_t count) {
     ssize_t n;
     do {
@@ -120,25 +105,13 @@ long os_read_once(int fd, void* buffer, std::size_t count) {
     return static_cast<long>(n);
 }
 
-long os_write(int fd, const void* data, std::size_t count, bool& disk_full) {
-    disk_full = false;
-    const auto* in = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, in + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) disk_full = true;
-            break;
-        }
-        if (n == 0) {
-            disk_full = true;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (done == 0 && count > 0 && !disk_full) return -1;
-    return static_cast<long>(done);
+long os_write_once(int fd, const void* data, std::size_t count, bool& disk_full) {
+    ssize_t n;
+    do {
+        n = ::write(fd, data, count);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) disk_full = true;
+    return static_cast<long>(n);
 }
 
 std::int64_t os_seek(int fd, std::int64_t offset, SeekOrigin origin) {
@@ -152,24 +125,14 @@ bool os_close(int fd) {
     return ::close(fd) == 0 || errno == EINTR;
 }
 
-bool os_rename(std::string_view from, std::string_view to) {
-    std::string src = os_path(from);
-    std::string dst = os_path(to);
-    InterruptsHeld held;
-    if (::rename(src.c_str(), dst.c_str()) != 0) return false;
-    untrack_work_file(src);
-    note_file_removed(src);
-    note_file_created(dst);
-    return true;
+bool rename_native(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool os_unlink(std::string_view path) {
-    std::string native = os_path(path);
-    InterruptsHeld held;
-    bool removed = ::unlink(native.c_str()) == 0;
-    if (removed || errno == ENOENT) untrack_work_file(native);
-    if (removed) note_file_removed(native);
-    return removed;
+bool unlink_native(const std::string& native, bool& absent) {
+    if (::unlink(native.c_str()) == 0) return true;
+    absent = errno == ENOENT;
+    return false;
 }
 
 bool os_path_exists(std::string_view path) {

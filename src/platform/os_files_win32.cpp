@@ -93,38 +93,12 @@ int os_create_beside(std::string_view target, std::string& work_name) {
     return -1;
 }
 
-long os_read(int fd, void* buffer, std::size_t count) {
-    auto* out = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        int n = ::_read(fd, out + done, chunk(count - done));
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(done);
-}
-
 long os_read_once(int fd, void* buffer, std::size_t count) { return ::_read(fd, buffer, chunk(count)); }
 
-long os_write(int fd, const void* data, std::size_t count, bool& disk_full) {
-    disk_full = false;
-    const auto* in = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    while (done < count) {
-        int n = ::_write(fd, in + done, chunk(count - done));
-        if (n < 0) {
-            if (errno == ENOSPC || errno == EFBIG) disk_full = true;
-            break;
-        }
-        if (n == 0) {
-            disk_full = true;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (done == 0 && count > 0 && !disk_full) return -1;
-    return static_cast<long>(done);
+long os_write_once(int fd, const void* data, std::size_t count, bool& disk_full) {
+    int n = ::_write(fd, data, chunk(count));
+    if (n < 0 && (errno == ENOSPC || errno == EFBIG)) disk_full = true;
+    return n;
 }
 
 std::int64_t os_seek(int fd, std::int64_t offset, SeekOrigin origin) {
@@ -136,31 +110,21 @@ std::int64_t os_seek(int fd, std::int64_t offset, SeekOrigin origin) {
 bool os_close(int fd) { return ::_close(fd) == 0; }
 
 // An open file cannot be renamed here: every caller has closed it first.
-bool os_rename(std::string_view from, std::string_view to) {
-    std::string src = os_path(from);
-    std::string dst = os_path(to);
-    InterruptsHeld held;
+bool rename_native(const std::string& from, const std::string& to) {
     // A work file shows under its target's name as an ordinary file.
-    if (ends_with(src, kWorkSuffix)) {
-        const DWORD a = attributes_of(src);
+    if (ends_with(from, kWorkSuffix)) {
+        const DWORD a = attributes_of(from);
         if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN) != 0)
-            ::SetFileAttributesW(widen(src).c_str(), a & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+            ::SetFileAttributesW(widen(from).c_str(), a & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
     }
-    if (!::MoveFileExW(widen(src).c_str(), widen(dst).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return false;
-    untrack_work_file(src);
-    note_file_removed(src);
-    note_file_created(dst);
-    return true;
+    return ::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+           0;
 }
 
-bool os_unlink(std::string_view path) {
-    std::string native = os_path(path);
-    InterruptsHeld held;
-    bool removed = ::DeleteFileW(widen(native).c_str()) != 0;
-    if (removed || ::GetLastError() == ERROR_FILE_NOT_FOUND) untrack_work_file(native);
-    if (removed) note_file_removed(native);
-    return removed;
+bool unlink_native(const std::string& native, bool& absent) {
+    if (::DeleteFileW(widen(native).c_str())) return true;
+    absent = ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    return false;
 }
 
 bool os_path_exists(std::string_view path) { return attributes_of(std::string(path)) != INVALID_FILE_ATTRIBUTES; }
