@@ -231,7 +231,7 @@ TEST_F(Source, WithoutDebuggerInformationEntriesOnlyNumberTheFiles) {
 }
 
 TEST_F(Source, ADirectoryIsNoSourceFile) {
-    ::mkdir(dir.at("sub.s").c_str(), 0755);
+    dir.mkdir("sub.s");
     EXPECT_THROW(open_source(c, dir.at("sub.s")), FatalStop);
     EXPECT_NE(console().find("Error opening file '" + dir.at("sub.s") + "'"), std::string::npos);
     EXPECT_EQ(c.files.top, 0);
