@@ -27,6 +27,12 @@ have dpkg-deb || need+=(dpkg)     # CPack's .deb, and `dpkg -x` in the package c
 have lintian || need+=(lintian)
 have file || need+=(file)         # CPack's .deb generator inspects the binaries with it
 have gzip || need+=(gzip)         # man pages and the changelog are installed compressed
+# Windows builds: the MinGW-w64 cross compilers (the posix thread model, which the C++ thread
+# support needs) and wine64, which runs the 64-bit executables and their tests here.
+have x86_64-w64-mingw32-g++-posix || need+=(g++-mingw-w64-x86-64-posix)
+have i686-w64-mingw32-g++-posix || need+=(g++-mingw-w64-i686-posix)
+[ -x /usr/lib/wine/wine64 ] || need+=(wine64)  # Debian keeps it out of PATH
+have unzip || need+=(unzip)       # the check of the Windows .zip archives
 
 if [ ${#need[@]} -gt 0 ]; then
   sudo_cmd=""

@@ -131,6 +131,43 @@ fi
 
 test_preset sanitize
 
+# Windows: both presets build, the 32-bit one without a single warning; the 64-bit build with
+# the tests runs its unit tests and the end-to-end suite under wine64 (scripts/wine.sh, one
+# quiet prefix in build/wine, kept alive by one wine server for the whole stage); and each
+# preset's `package` target makes its .zip, which must hold the programs, README and docs.
+if [ "${KC32_SKIP_WINDOWS:-0}" != 1 ]; then
+  started=$SECONDS
+  mark=$(wc -l <"$log")
+  if ! build_preset windows-x86; then
+    report windows 0 1 "$started" "  windows-x86 build failed"
+  elif tail -n +"$((mark + 1))" "$log" | grep -q 'warning:'; then
+    report windows 0 1 "$started" "  windows-x86 build has warnings"
+    tail -n +"$((mark + 1))" "$log" | grep -A4 'warning:' | head -n 40
+  else
+    report windows-x86 1 0 "$started"
+  fi
+
+  bash scripts/wine.sh cmd /c exit 0 >>"$log" 2>&1
+  WINEPREFIX=$PWD/build/wine /usr/lib/wine/wineserver -p >>"$log" 2>&1
+  test_preset windows-x64-tests
+  WINEPREFIX=$PWD/build/wine /usr/lib/wine/wineserver -k >>"$log" 2>&1
+
+  started=$SECONDS
+  failed=0
+  for preset in windows-x86 windows-x64; do
+    if build_preset "$preset" && logged cmake --build --preset "$preset" --target package; then
+      zip=$(echo build/"$preset"/packages/kc32-*.zip)
+      listing=$(unzip -Z1 "$zip" 2>>"$log") || listing=""
+      for want in kc32.exe kcdump.exe README.md docs/language.md; do
+        grep -q "/$want\$" <<<"$listing" || { echo "windows: $zip lacks $want"; failed=$((failed + 1)); }
+      done
+    else
+      failed=$((failed + 1))
+    fi
+  done
+  report win-zip $((failed == 0 ? 1 : 0)) "$failed" "$started"
+fi
+
 # The fuzzer: one test that passes when a bounded run finds nothing.
 if [ "${KC32_SKIP_FUZZ:-0}" != 1 ]; then
   started=$SECONDS

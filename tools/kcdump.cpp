@@ -22,6 +22,7 @@
 #include "output/burn_in.h"
 #include "output/debug_reader.h"
 #include "output/macro_reader.h"
+#include "platform/io.h"
 #include "ui/config_area.h"
 
 namespace {
@@ -349,6 +350,8 @@ MacroFileView find_configuration_area(std::span<const std::uint8_t> file, std::v
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The listing's lines end as written, with no carriage return added on Windows.
+    if (!kc32::prepare_process()) return 2;
     Settings settings;
     if (!parse_arguments(argc, argv, settings)) {
         std::fputs(kUsage, stderr);

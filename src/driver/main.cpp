@@ -1,4 +1,3 @@
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -7,12 +6,10 @@
 #include "platform/io.h"
 
 int main(int argc, char** argv) {
-    // Every file the run opens must get a descriptor above the standard streams.
-    if (!kc32::ensure_standard_descriptors()) return 2;
-    // Past a file-size limit a write must fail with an error we report, not end the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // The standard streams, before any file is opened.
+    if (!kc32::prepare_process()) return 2;
     kc32::remove_work_files_on_interrupt();
-    std::vector<std::string> args(argv, argv + argc);
+    std::vector<std::string> args = kc32::process_arguments(argc, argv);
     kc32::Io io = kc32::process_io();
     return kc32::run(args, io);
 }

@@ -1,8 +1,6 @@
 #include "platform/dir_search.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include "platform/ascii_case.h"
 #include "platform/fat_time.h"
@@ -42,22 +40,16 @@ bool less_no_case(const FoundFile& a, const FoundFile& b) {
 // The cache of the run in progress, if any.
 DirectoryCache* active_cache = nullptr;
 
-// What is under `native` (links followed; a dangling link is found, as neither kind),
-// asked of the system once per run.
+// Whether two names (or paths) name the same file, as the file system compares them.
+bool same_name(std::string_view a, std::string_view b) { return kNamesKeepCase ? a == b : equal_no_case(a, b); }
+
+// What is under `native`, asked of the system once per run.
 DirectoryCache::Probe probe(const std::string& native) {
     if (active_cache != nullptr)
         for (const DirectoryCache::Probe& p : active_cache->probes)
-            if (p.native == native) return p;
-    DirectoryCache::Probe p{native};
-    struct stat st {};
-    if (::stat(native.c_str(), &st) == 0) {
-        p.found = true;
-        p.directory = S_ISDIR(st.st_mode);
-        p.regular = S_ISREG(st.st_mode);
-        p.mtime = static_cast<std::int64_t>(st.st_mtime);
-    } else {
-        p.found = ::lstat(native.c_str(), &st) == 0;
-    }
+            if (same_name(p.native, native)) return p;
+    DirectoryCache::Probe p = probe_path(native);
+    p.native = native;
     if (active_cache != nullptr) active_cache->probes.push_back(p);
     return p;
 }
@@ -71,18 +63,9 @@ void add_entry(Listing& l, std::string_view name) {
     l.text.append(name);
 }
 
-// Reads the entries of `dir` (native, "" for the current directory) but "." and "..".
-// False when the directory cannot be read.
+// Reads the entries of `l.dir` but "." and "..". False when the directory cannot be read.
 bool read_listing(Listing& l) {
-    DIR* d = ::opendir(l.dir.empty() ? "." : l.dir.c_str());
-    if (d == nullptr) return false;
-    while (dirent* e = ::readdir(d)) {
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        add_entry(l, n);
-    }
-    ::closedir(d);
-    return true;
+    return read_directory(l.dir, [&l](std::string_view name) { add_entry(l, name); });
 }
 
 // The entries of `dir`, from the cache when it holds them; null when the directory cannot be
@@ -93,7 +76,7 @@ const Listing* listing_of(const std::string& dir, Listing& scratch) {
         return read_listing(scratch) ? &scratch : nullptr;
     }
     for (const Listing& l : active_cache->listings)
-        if (l.dir == dir) return &l;
+        if (same_name(l.dir, dir)) return &l;
     Listing l{dir, {}, {}};
     if (!read_listing(l)) return nullptr;  // not kept: it may appear later
     active_cache->listings.push_back(std::move(l));
@@ -142,14 +125,14 @@ Listing* cached_listing(std::string_view native, std::string_view& entry) {
     entry = native.substr(file);
     std::string_view dir = native.substr(0, file);
     for (Listing& l : active_cache->listings)
-        if (l.dir == dir) return &l;
+        if (same_name(l.dir, dir)) return &l;
     return nullptr;
 }
 
-// The entry named exactly `name`, or null.
+// The entry of the file named `name`, or null.
 Listing::Entry* find_entry(Listing& l, std::string_view name) {
     for (Listing::Entry& e : l.entries)
-        if (e.size == name.size() && entry_name(l, e) == name) return &e;
+        if (e.size == name.size() && same_name(entry_name(l, e), name)) return &e;
     return nullptr;
 }
 
@@ -160,7 +143,7 @@ namespace {
 // What was found under `native` no longer holds.
 void forget_probe(std::string_view native) {
     if (active_cache == nullptr) return;
-    std::erase_if(active_cache->probes, [native](const DirectoryCache::Probe& p) { return p.native == native; });
+    std::erase_if(active_cache->probes, [native](const DirectoryCache::Probe& p) { return same_name(p.native, native); });
 }
 
 }  // namespace
@@ -196,7 +179,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 
 std::string resolve_case(std::string_view native) {
     std::string path(native);
-    if (path.empty() || exists(path)) return path;
+    if (!kNamesKeepCase || path.empty() || exists(path)) return path;
     std::string out;
     std::size_t i = 0;
     if (path[0] == '/') {
@@ -240,11 +223,11 @@ std::vector<FoundFile> find_files(std::string_view pattern) {
     if (l == nullptr) return result;
     const bool plain = name_pattern.find_first_of("*?") == std::string::npos;
     const auto consider = [&](std::string_view entry) {
-        if (entry[0] == '.') return;  // hidden
+        if (hidden_by_name(entry)) return;
         if (!wildcard_match(name_pattern, entry)) return;
         const DirectoryCache::Probe p = probe(dir + std::string(entry));
         if (!p.regular) return;
-        FatDateTime t = fat_local(static_cast<std::time_t>(p.mtime));
+        FatDateTime t = fat_from_file_time(p.mtime);
         result.push_back(FoundFile{std::string(entry), t.date, t.time});
     };
     // A name without wildcards matches only the entries equal to it without regard to case.
@@ -257,15 +240,17 @@ std::vector<FoundFile> find_files(std::string_view pattern) {
 }
 
 bool find_first_file(std::string_view pattern, FoundFile& found, bool with_time) {
-    // A plain name that exists as written is that file: no need to read its directory.
+    // A plain name that exists as written is that file, stored in that spelling where names
+    // keep their case: no need to read its directory.
     std::string native = native_path(pattern);
     const std::size_t file = file_part_offset(native);
-    if (native.find_first_of("*?") == std::string::npos && file < native.size() && native[file] != '.') {
+    if (kNamesKeepCase && native.find_first_of("*?") == std::string::npos && file < native.size() &&
+        !hidden_by_name(std::string_view(native).substr(file))) {
         const DirectoryCache::Probe p = probe(native);
         if (p.regular) {
             found = FoundFile{native.substr(file)};
             if (with_time) {
-                FatDateTime t = fat_local(static_cast<std::time_t>(p.mtime));
+                FatDateTime t = fat_from_file_time(p.mtime);
                 found.date = t.date;
                 found.time = t.time;
             }

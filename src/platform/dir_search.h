@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,8 @@ struct DirectoryCache {
         std::string native;
         bool found = false;
         bool directory = false;
-        bool regular = false;
-        std::int64_t mtime = 0;
+        bool regular = false;      // a plain file: no directory, device or system file
+        std::int64_t mtime = 0;    // last write, in the platform's file time (fat_from_file_time)
     };
     std::vector<Probe> probes;
 };
@@ -78,7 +79,23 @@ bool is_directory(std::string_view path);
 
 // The path with each component that does not exist as written replaced by an entry of its
 // directory that matches it without regard to case. Components that match nothing, and
-// everything after them, stay as written. Takes and returns native paths.
+// everything after them, stay as written. Takes and returns native paths. Where the file
+// system itself finds names without regard to case (Windows), the path is returned as it is.
 std::string resolve_case(std::string_view native);
+
+// What each platform side (dir_search_posix.cpp, dir_search_win32.cpp) gives the searches.
+
+// Whether two names that differ only in case name different files.
+extern const bool kNamesKeepCase;
+
+// What is under `native` now, links followed (`Probe::native` is left to the caller).
+DirectoryCache::Probe probe_path(const std::string& native);
+
+// Calls `add` with the name of every entry of the directory `dir` (native, "" for the current
+// directory) but "." and ".."; false when the directory cannot be read.
+bool read_directory(const std::string& dir, const std::function<void(std::string_view)>& add);
+
+// Whether a directory entry is hidden by its name alone (on POSIX, a name starting with ".").
+bool hidden_by_name(std::string_view name);
 
 }  // namespace kc32

@@ -1,8 +1,5 @@
 #include "platform/fat_time.h"
 
-#include <string>
-#include <sys/stat.h>
-
 namespace kc32 {
 
 FatDateTime fat_from_tm(const std::tm& t) {
@@ -14,32 +11,6 @@ FatDateTime fat_from_tm(const std::tm& t) {
     int second = t.tm_sec > 59 ? 59 : t.tm_sec;  // a leap second counts as the 59th
     f.time = static_cast<std::uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (second / 2));
     return f;
-}
-
-FatDateTime fat_local(std::time_t when) {
-    std::tm t{};
-    if (::localtime_r(&when, &t) == nullptr) return {};
-    return fat_from_tm(t);
-}
-
-FatDateTime fat_utc(std::time_t when) {
-    std::tm t{};
-    if (::gmtime_r(&when, &t) == nullptr) return {};
-    return fat_from_tm(t);
-}
-
-bool file_fat_time(std::string_view native, FatDateTime& out) {
-    struct stat st {};
-    if (::stat(std::string(native).c_str(), &st) != 0) return false;
-    out = fat_local(st.st_mtime);
-    return true;
-}
-
-bool current_fat_time_utc(FatDateTime& out) {
-    std::time_t now = std::time(nullptr);
-    if (now == static_cast<std::time_t>(-1)) return false;
-    out = fat_utc(now);
-    return true;
 }
 
 }  // namespace kc32

@@ -21,6 +21,10 @@ FatDateTime fat_from_tm(const std::tm& t);
 FatDateTime fat_local(std::time_t when);
 FatDateTime fat_utc(std::time_t when);
 
+// A last-write time as the platform's file services give it (seconds since 1970 on POSIX,
+// 100-nanosecond intervals since 1601 on Windows), in local time.
+FatDateTime fat_from_file_time(std::int64_t file_time);
+
 // The last-write time of a file (native path) in local time; false when it cannot be read.
 bool file_fat_time(std::string_view native, FatDateTime& out);
 

@@ -1,29 +1,25 @@
-// Interrupted runs: SIGINT, SIGTERM and SIGHUP remove the work files the run has open, then end
-// the process by the same signal, so that the caller sees the conventional status. The names
-// are copied into a fixed table when the files are created, so that the handler needs nothing
-// but unlink.
+// Interrupted runs: an interrupt (SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break and
+// the closing of the console on Windows) removes the work files the run has open, then ends
+// the process as that interrupt would have, so that the caller sees the conventional status.
+// On POSIX the names are copied into a fixed table when the files are created, so that the
+// signal handler needs nothing but unlink.
 #pragma once
-
-#include <signal.h>
 
 #include <string_view>
 
 namespace kc32 {
 
-// Installs the handlers; a signal that was ignored when the process started stays ignored
-// (as under nohup, or for a background job without job control).
+// Installs the handlers; on POSIX a signal that was ignored when the process started stays
+// ignored (as under nohup, or for a background job without job control).
 void remove_work_files_on_interrupt();
 
-// Holds SIGINT, SIGTERM and SIGHUP back while it lives, so that creating a work file and
-// recording its name (or renaming it and forgetting the name) happen as one step.
+// Holds interrupts back while it lives, so that creating a work file and recording its name
+// (or renaming it and forgetting the name) happen as one step. Holds may nest.
 struct InterruptsHeld {
     InterruptsHeld();
     ~InterruptsHeld();
     InterruptsHeld(const InterruptsHeld&) = delete;
     InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-
-private:
-    sigset_t saved_;  // the signal mask before
 };
 
 // Records a work file to remove when the run is interrupted; a name that does not fit the

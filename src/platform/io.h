@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kc32 {
 
@@ -22,12 +23,21 @@ void io_write(Io& io, std::string_view text);
 // Reads one line (without its line end) from console input; false at end of input.
 bool io_read_line(Io& io, std::string& line);
 
-// Makes sure descriptors 0, 1 and 2 are open, opening /dev/null on each one that is closed, so
-// that no file the run opens takes the place of a standard stream (console output would land
-// in it). False when a closed one cannot be opened.
-bool ensure_standard_descriptors();
+// What each platform side (io_posix.cpp, io_win32.cpp) gives main().
 
-// Fills an Io for the running process: fd 0 and 1, the isatty test, /proc/self/exe.
+// Makes the process ready for a run. Descriptors 0, 1 and 2 are made sure to be open (the
+// null device on each one that is closed), so that no file the run opens takes the place of
+// a standard stream (console output would land in it). On POSIX a write past a file-size
+// limit then fails with an error we report instead of ending the process; on Windows console
+// output is written byte for byte, without a carriage return added before each line feed.
+// False when a closed standard descriptor cannot be opened.
+bool prepare_process();
+
+// The command-line arguments, as UTF-8 on Windows (taken from the wide command line).
+std::vector<std::string> process_arguments(int argc, char** argv);
+
+// Fills an Io for the running process: descriptors 0 and 1, whether standard output is a
+// character device, and the path of our own executable.
 Io process_io();
 
 }  // namespace kc32

@@ -1,6 +1,7 @@
-// Thin POSIX file services. Paths are taken as the compiler writes them ("\" or "/", a
-// trailing "." for "no extension") and found without regard to case where a file exists in
-// another spelling, as on the original platform. All files are binary.
+// Thin file services over the system's own (os_files_posix.cpp, os_files_win32.cpp). Paths
+// are taken as the compiler writes them ("\" or "/", a trailing "." for "no extension") and
+// found without regard to case where a file exists in another spelling, as on the original
+// platform. All files are binary. A descriptor is the C library's file descriptor.
 #pragma once
 
 #include <cstddef>
@@ -64,5 +65,18 @@ bool os_remove_if_present(std::string_view path);
 // The path as this platform opens it: separators converted, trailing dots dropped, and
 // components found without regard to case when they do not exist as written.
 std::string os_path(std::string_view path);
+
+// What each platform side (os_files_posix.cpp, os_files_win32.cpp) gives the services above
+// that are the same everywhere (os_files.cpp).
+
+// One write of up to `count` bytes (retried only when interrupted): the bytes written, or -1;
+// `disk_full` is set when the device ran out of space.
+long os_write_once(int fd, const void* data, std::size_t count, bool& disk_full);
+
+// Renames the file `from` to `to` (native paths), replacing a file of that name.
+bool rename_native(const std::string& from, const std::string& to);
+
+// Deletes the file `native`; `absent` is set when it failed because nothing was there.
+bool unlink_native(const std::string& native, bool& absent);
 
 }  // namespace kc32

@@ -3,9 +3,10 @@
 namespace kc32 {
 
 std::size_t file_part_offset(std::string_view path) {
-    for (std::size_t i = path.size(); i > 0; --i)
+    const std::size_t drive = drive_length(path);
+    for (std::size_t i = path.size(); i > drive; --i)
         if (is_path_separator(path[i - 1])) return i;
-    return 0;
+    return drive;
 }
 
 std::size_t extension_offset(std::string_view path) {
@@ -17,8 +18,10 @@ std::size_t extension_offset(std::string_view path) {
 
 PathParts split_path(std::string_view path) {
     PathParts p;
+    const std::size_t drive = drive_length(path);
     std::size_t file = file_part_offset(path);
-    p.dir.assign(path.substr(0, file));
+    p.drive.assign(path.substr(0, drive));
+    p.dir.assign(path.substr(drive, file - drive));
     std::size_t dot = extension_offset(path);
     if (dot == std::string_view::npos) {
         p.name.assign(path.substr(file));
@@ -34,7 +37,7 @@ std::string join_path(const PathParts& parts) { return parts.drive + parts.dir +
 std::string native_path(std::string_view path) {
     std::string out(path);
     for (char& ch : out)
-        if (ch == '\\') ch = '/';
+        if (is_path_separator(ch)) ch = kPathSeparator;
     // "name." is the file "name"; the components "." and ".." stay as they are.
     std::size_t file = file_part_offset(out);
     std::string_view last = std::string_view(out).substr(file);

@@ -1,6 +1,8 @@
 // Path names: splitting into drive, directory, name and extension, and the separators.
-// Both "\" and "/" separate directories on input; names we build use the platform's "/".
-// There are no drives on POSIX: the drive part is always empty.
+// Both "\" and "/" separate directories on input; names we build use the platform's own
+// separator ("/" on POSIX, "\" on Windows). The drive part is a drive letter ("C:") or a
+// network share ("\\server\share") on Windows; there are no drives on POSIX, where it is
+// always empty.
 #pragma once
 
 #include <string>
@@ -10,9 +12,13 @@
 
 namespace kc32 {
 
-inline constexpr char kPathSeparator = '/';
+// The separator of the names we build (platform side).
+extern const char kPathSeparator;
 
 constexpr bool is_path_separator(char ch) { return ch == '/' || ch == '\\'; }
+
+// The length of the drive part at the start of `path`, 0 when there is none (platform side).
+std::size_t drive_length(std::string_view path);
 
 // The four parts of a path. `dir` keeps its trailing separator; `ext` keeps its "." and is
 // taken from the last "." of the last component.
@@ -28,14 +34,15 @@ PathParts split_path(std::string_view path);
 // drive + dir + name + ext.
 std::string join_path(const PathParts& parts);
 
-// Offset of the last component (just after the last separator, or 0).
+// Offset of the last component (just after the last separator or the drive, or 0).
 std::size_t file_part_offset(std::string_view path);
 
 // Offset of the extension's "." within the last component, or npos when there is none.
 std::size_t extension_offset(std::string_view path);
 
-// The path as the operating system takes it: "\" becomes "/", and trailing dots of the last
-// component are dropped (a name written "hello." means the file "hello").
+// The path as the operating system takes it: both separators become the platform's, and
+// trailing dots of the last component are dropped (a name written "hello." means the file
+// "hello").
 std::string native_path(std::string_view path);
 
 }  // namespace kc32

@@ -1,4 +1,5 @@
 import os
+import shlex
 import lit.formats
 
 config.name = "kc32"
@@ -6,10 +7,40 @@ config.test_format = lit.formats.ShTest(execute_external=True)
 config.suffixes = [".test", ".s", ".si", ".ui"]
 config.excludes = ["Inputs"]
 config.test_source_root = os.path.dirname(__file__)
-config.test_exec_root = os.path.join(os.path.dirname(config.kc32_tools_dir) if False else config.kc32_tools_dir, "tests", "e2e-out")
+config.test_exec_root = os.path.join(config.kc32_tools_dir, "tests", "e2e-out")
 
-config.substitutions.append(("%kc32", os.path.join(config.kc32_tools_dir, "kc32")))
-config.substitutions.append(("%kcdump", os.path.join(config.kc32_tools_dir, "tools", "kcdump")))
+# The programs under test: those of this build, or others named by lit parameters, run
+# through a runner when one is named:
+#   --param kc32=build/windows-x64/kc32.exe --param kcdump=build/windows-x64/tools/kcdump.exe
+#   --param runner=scripts/wine.sh
+# With a runner, each program is called through a small script in the output directory that
+# runs it, so that %kc32 stays one word for the helper scripts that start it themselves.
+params = lit_config.params
+kc32 = os.path.abspath(params.get("kc32", os.path.join(config.kc32_tools_dir, "kc32")))
+kcdump = os.path.abspath(params.get("kcdump", os.path.join(config.kc32_tools_dir, "tools", "kcdump")))
+runner = params.get("runner", "")
+if runner:
+    words = shlex.split(runner)
+    if os.path.exists(words[0]):
+        words[0] = os.path.abspath(words[0])
+    os.makedirs(config.test_exec_root, exist_ok=True)
+
+    def through_runner(name, program):
+        script = os.path.join(config.test_exec_root, name)
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\nexec %s %s "$@"\n' % (" ".join(shlex.quote(w) for w in words), shlex.quote(program)))
+        os.chmod(script, 0o755)
+        return script
+
+    kc32 = through_runner("run-kc32", kc32)
+    kcdump = through_runner("run-kcdump", kcdump)
+
+# A Windows build: cases that check a behaviour only POSIX has say "UNSUPPORTED: windows".
+if params.get("kc32", "").lower().endswith(".exe"):
+    config.available_features.add("windows")
+
+config.substitutions.append(("%kc32", kc32))
+config.substitutions.append(("%kcdump", kcdump))
 config.substitutions.append(("%editor_fixture", os.path.join(config.kc32_tools_dir, "tests", "kc32_editor_fixture")))
 config.substitutions.append(("%kcrun", os.path.join(config.kc32_tools_dir, "runner", "kcrun")))
 config.substitutions.append(("FileCheck", config.filecheck))

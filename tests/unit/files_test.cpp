@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -10,6 +8,7 @@
 #include "diagnostics/console.h"
 #include "driver/run.h"
 #include "frontend/files.h"
+#include "platform/paths.h"
 #include "temp_dir.h"
 
 namespace kc32 {
@@ -72,10 +71,10 @@ TEST_F(FileTable, CompleteName) {
         // Empty: the default name with the default extension.
         {false, ".mac", dir.at("src.s"), "", dir.at("src.mac")},
         {false, ".map", "src.s", "", "src.map"},
-        // A directory receives the default name's base name.
-        {false, ".mac", "x/src.s", dir.at("out"), dir.at("out/src.mac")},
+        // A directory receives the default name's base name, after the platform's separator.
+        {false, ".mac", "x/src.s", dir.at("out"), dir.at("out") + kPathSeparator + "src.mac"},
         {false, ".mac", "x/src.s", dir.at("out/"), dir.at("out/src.mac")},
-        {false, ".mac", "x\\src.s", dir.at("OUT"), dir.at("OUT/src.mac")},
+        {false, ".mac", "x\\src.s", dir.at("OUT"), dir.at("OUT") + kPathSeparator + "src.mac"},
         // An existing file is named as it is stored.
         {false, ".s", "", dir.at("mixed"), dir.at("Mixed.S")},
         {false, ".s", "", dir.at("MIXED.s"), dir.at("Mixed.S")},
@@ -142,7 +141,7 @@ TEST_F(FileTable, AFailedKeepLeavesTheOldFileAndNoWorkFile) {
         void (*spoil)(const TempDir&, FileSlot&);
         std::string expected;
     } cases[] = {
-        {"close", "out.mac", [](const TempDir&, FileSlot& s) { ::close(s.fd); },
+        {"close", "out.mac", [](const TempDir&, FileSlot& s) { os_close(s.fd); },
          "Error   2307  (0,0)      Error closing file '" + dir.at("out.mac") + "'\n"},
         {"rename", "d.mac", [](const TempDir& d, FileSlot&) { d.mkdir("d.mac/inside"); },
          "Error   2311  (0,0)      Error renaming '"},
@@ -292,12 +291,12 @@ TEST_F(FileTable, NumberedErrors) {
              seek_file(k, -5, kSeekStart, slot);
          },
          "Error   2310  (0,0)      Seek error in file '" + missing + "'\n"},
-        {[](Compilation& k, const std::string& m, const std::string&) {
-             int slot = open_file(k, kOpenRead, "/dev/null");
-             (void)m;
+        {[](Compilation& k, const std::string&, const std::string& o) {
+             std::ofstream(o, std::ios::binary).close();
+             int slot = open_file(k, kOpenRead, o);
              write_file(k, 1, "x", slot);
          },
-         "Error   2308  (0,0)      Error writing file '/dev/null'\n"},
+         "Error   2308  (0,0)      Error writing file '" + other + "'\n"},
     };
     for (const Case& tc : cases) {
         OwnRun run;
@@ -310,8 +309,7 @@ TEST_F(FileTable, NumberedErrors) {
 }
 
 TEST_F(FileTable, DiskFull) {
-    struct stat st {};
-    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+    if (!os_path_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     int slot = open_file(c, kOpenUpdate, "/dev/full");
     EXPECT_THROW(write_file(c, 3, "abc", slot), FatalStop);
     EXPECT_EQ(console(), "Error   2314  (0,0)      Disk full\n");

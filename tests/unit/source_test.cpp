@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -205,9 +204,8 @@ TEST_F(Source, OpenedNamesAndDebugSourceTable) {
     EXPECT_EQ(c.files.debug_sources[0].parent, 0);
     EXPECT_EQ(c.files.debug_sources[1].parent, 1);
     EXPECT_EQ(c.files.debug_sources[2].parent, 1);
-    struct stat st {};
-    ASSERT_EQ(::stat(a.c_str(), &st), 0);
-    FatDateTime t = fat_local(st.st_mtime);
+    FatDateTime t;
+    ASSERT_TRUE(file_fat_time(a, t));
     EXPECT_EQ(c.files.debug_sources[1].date, t.date);
     EXPECT_EQ(c.files.debug_sources[1].time, t.time);
     EXPECT_NE(t.date, 0);
@@ -233,7 +231,7 @@ TEST_F(Source, WithoutDebuggerInformationEntriesOnlyNumberTheFiles) {
 }
 
 TEST_F(Source, ADirectoryIsNoSourceFile) {
-    ::mkdir(dir.at("sub.s").c_str(), 0755);
+    dir.mkdir("sub.s");
     EXPECT_THROW(open_source(c, dir.at("sub.s")), FatalStop);
     EXPECT_NE(console().find("Error opening file '" + dir.at("sub.s") + "'"), std::string::npos);
     EXPECT_EQ(c.files.top, 0);

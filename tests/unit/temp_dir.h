@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,10 +15,16 @@ namespace kc32::testing_support {
 struct TempDir {
     std::string path;
 
+    // A new directory of our own in the system's temporary directory: creating it fails when
+    // the name exists, so another name is tried.
     TempDir() {
-        char templ[] = "/tmp/kc32-unit-XXXXXX";
-        const char* made = ::mkdtemp(templ);
-        path = made ? made : "";
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            std::filesystem::path candidate = base / ("kc32-unit-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate, ec)) path = candidate.string();
+        }
     }
     ~TempDir() {
         std::error_code ec;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <signal.h>
 #include <unistd.h>
 
 namespace kc32 {
@@ -22,6 +23,10 @@ struct TrackedFile {
 };
 
 std::array<TrackedFile, kTrackedFiles> tracked;
+
+// The holds in force, and the signal mask before the first of them.
+int holds = 0;
+sigset_t mask_before_holds;
 
 sigset_t interrupt_set() {
     sigset_t set;
@@ -56,11 +61,14 @@ void remove_work_files_on_interrupt() {
 }
 
 InterruptsHeld::InterruptsHeld() {
+    if (holds++ > 0) return;
     sigset_t set = interrupt_set();
-    ::sigprocmask(SIG_BLOCK, &set, &saved_);
+    ::sigprocmask(SIG_BLOCK, &set, &mask_before_holds);
 }
 
-InterruptsHeld::~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+InterruptsHeld::~InterruptsHeld() {
+    if (--holds == 0) ::sigprocmask(SIG_SETMASK, &mask_before_holds, nullptr);
+}
 
 void track_work_file(std::string_view native_name) {
     if (native_name.size() >= PATH_MAX) return;
