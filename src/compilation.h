@@ -40,6 +40,7 @@ struct DriverState {
     bool code_produced = false;     // a body was begun, a top-level key assignment compiled
                                     // or an instruction emitted: the publics get "++main++"
     int exit_code = 0;
+    int bound_debug_slot = -1;      // -a with -v in system mode: the ".mac" of the debugger information
 };
 
 struct Compilation {

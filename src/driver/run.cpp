@@ -16,6 +16,7 @@
 #include "frontend/keywords.h"
 #include "frontend/source.h"
 #include "output/bound_interface.h"
+#include "output/debug_info.h"
 #include "output/compiled_macro.h"
 #include "platform/dir_search.h"
 #include "platform/os_files.h"
@@ -54,7 +55,19 @@ void complete_source_name(Compilation& c) {
 void keep_outputs(Compilation& c) {
     if (c.diag.error_count != 0 || c.diag.highest_severity == 2) return;
     if (c.options.bound_output) keep_bound_interface(c);
+    if (c.driver.bound_debug_slot >= 0) keep_file(c, c.driver.bound_debug_slot);
     keep_map_file(c);
+}
+
+// With -a the compiled file is not written; a system source compiled with -v still gets its
+// debugger information, alone, in a file of the ".mac" name, kept when the whole run succeeds.
+void write_bound_debug_info(Compilation& c) {
+    if (c.diag.error_count > 0 || !c.system_mode || !c.options.debug_info) return;
+    std::string name = c.options.macro_name;
+    complete_name(true, ".mac", "", name);
+    const int slot = open_file(c, kOpenWrite, name, true);
+    if (slot < 0) return;
+    if (write_debug_info(c, slot)) c.driver.bound_debug_slot = slot;
 }
 
 void compilation_sequence(Compilation& c) {
@@ -81,7 +94,10 @@ void compilation_sequence(Compilation& c) {
     close_scope(c, true);
     resolve_global_fixups(c);
     fill_menu_key_names(c);
-    if (o.bound_output) write_bound_interface(c);
+    if (o.bound_output) {
+        write_bound_interface(c);
+        write_bound_debug_info(c);
+    }
     map_summary(c);
     if (!o.bound_output) write_compiled_macro(c);
     keep_outputs(c);
