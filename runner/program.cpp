@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "output/compiled_macro.h"
+#include "output/debug_reader.h"
 #include "output/editor_contract.h"
 #include "output/macro_reader.h"
 #include "ui/config_area.h"
@@ -161,12 +162,19 @@ void load_interface_macro(Program& p, Bytes b) {
                              std::to_string(b.size()) + " present");
         return;
     }
-    std::size_t code_at = b.size() - s.size[2];
+    // Debugger information (-v) follows the code when present.
+    const std::size_t debug = kc32::find_debug_info(b, need);
+    const std::size_t end = debug == std::string::npos ? b.size() : debug;
+    if (end < need) {
+        add(p, end, "truncated user interface: " + std::to_string(need) + " bytes needed before the debugger information");
+        return;
+    }
+    std::size_t code_at = end - s.size[2];
     std::size_t tables_at = code_at - s.size[0];
     p.dollar_text.assign(b.begin() + kc32::editor::kAreaSize, b.begin() + static_cast<std::ptrdiff_t>(tables_at));
     p.tables.assign(b.begin() + static_cast<std::ptrdiff_t>(tables_at), b.begin() + static_cast<std::ptrdiff_t>(code_at));
     p.tables_offset = tables_at;
-    p.image.assign(b.begin() + static_cast<std::ptrdiff_t>(code_at), b.end());
+    p.image.assign(b.begin() + static_cast<std::ptrdiff_t>(code_at), b.begin() + static_cast<std::ptrdiff_t>(end));
     p.image_offset = code_at;
 }
 

@@ -271,7 +271,9 @@ Walk walk(Program& p) {
 }  // namespace
 
 void verify_program(Program& p) {
-    walk(p);
+    // A settings file holds no code: its special positions are those of the interface that
+    // goes with it, in another file.
+    if (p.kind != FileKind::SettingsData) walk(p);
     std::stable_sort(p.problems.begin(), p.problems.end(),
                      [](const Problem& a, const Problem& b) { return a.offset < b.offset; });
 }

@@ -304,7 +304,8 @@ MacroFileView print_interface_blob(std::span<const std::uint8_t> blob) {
 
 // The first configuration area of any file, and the interface burned in after it when the
 // area records one that lies in the file.
-MacroFileView find_configuration_area(std::span<const std::uint8_t> file, std::vector<std::string>& problems) {
+MacroFileView find_configuration_area(std::span<const std::uint8_t> file, std::span<const std::uint8_t>& header,
+                                      std::vector<std::string>& problems) {
     const kc32::AreaLocation at = kc32::locate_area(file);
     switch (at.result) {
         case kc32::AreaSearch::NotFound:
@@ -344,6 +345,7 @@ MacroFileView find_configuration_area(std::span<const std::uint8_t> file, std::v
         return {};
     }
     std::printf("burned-in interface at offset %lu\n", static_cast<unsigned long>(at.base_size));
+    header = blob;
     return print_interface_blob(blob);
 }
 
@@ -371,8 +373,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> problems;
     MacroFileView v;
     bool interface = true;  // headed by a configuration area: no debugger information
+    // Where the interface's area header lies: at the start of the file, or of the interface
+    // burned into an executable.
+    std::span<const std::uint8_t> header = file;
     if (settings.find_area) {
-        v = find_configuration_area(file, problems);
+        v = find_configuration_area(file, header, problems);
     } else if (kc32::is_settings_file(file)) {
         kc32::AreaBytes area{};
         std::copy_n(file.begin(), area.size(), area.begin());
@@ -414,7 +419,7 @@ int main(int argc, char** argv) {
         if (main_menu >= 0 && main_menu <= 0xFFFF) print_menu_record(v.code, main_menu, problems);
         for (long menu : settings.menus)
             if (menu != main_menu) print_menu_record(v.code, menu, problems);
-        if (interface) print_key_assignments(file, v.code, problems);
+        if (interface) print_key_assignments(header, v.code, problems);
         for (long help : settings.helps) print_help_section(v.code, help, problems);
         for (long data : settings.datas) print_data_section(v.code, data, problems);
     }
