@@ -144,9 +144,11 @@ PackedText pack_text_lines(std::string_view list) {
         code[static_cast<std::size_t>(best)] = place;
     }
 
-    p.bytes.push_back(static_cast<std::uint8_t>(p.count & 0xFF));
-    p.bytes.push_back(static_cast<std::uint8_t>((p.count >> 8) & 0xFF));
-    p.bytes.insert(p.bytes.end(), table.begin(), table.end());
+    // The head: the line count, then the table of frequent bytes.
+    p.bytes.assign(2 + table.size(), 0);
+    p.bytes[0] = static_cast<std::uint8_t>(p.count & 0xFF);
+    p.bytes[1] = static_cast<std::uint8_t>((p.count >> 8) & 0xFF);
+    std::copy(table.begin(), table.end(), p.bytes.begin() + 2);
     NibbleWriter w{p.bytes};
     for_each_line(list, [&](std::string_view line) { put_line(w, code, line); });
     if (w.half) w.put(0);
