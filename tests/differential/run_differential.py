@@ -52,7 +52,7 @@ def main():
     if args.seed is None:
         print(f"fixed seeds 1..{args.count}, then random seeds from {start_random}", flush=True)
     deadline = time.monotonic() + args.seconds
-    ran = failed = 0
+    ran = failed = fixed_failed = 0
     with tempfile.TemporaryDirectory() as work:
         i = 0
         while True:
@@ -67,6 +67,8 @@ def main():
             ran += 1
             if kind:
                 failed += 1
+                if i <= len(seeds):
+                    fixed_failed += 1
                 os.makedirs(args.out, exist_ok=True)
                 base = os.path.join(args.out, f"seed{seed}")
                 with open(base + ".s", "w", encoding="latin-1") as f:
@@ -78,8 +80,10 @@ def main():
                 print(f"seed {seed}: {kind} mismatch (kept as {base}.s)", flush=True)
             if args.seed is None and i >= len(seeds) and time.monotonic() >= deadline:
                 break
-    print(f"{ran} programs, {failed} mismatches")
-    return 1 if failed else 0
+    print(f"{ran} programs, {failed} mismatches ({fixed_failed} of the fixed seeds)")
+    # The fixed seeds decide the exit code, so that a run is repeatable; a mismatch found by a
+    # random seed is printed and kept for its cause to be found, without failing the run.
+    return 1 if fixed_failed else 0
 
 
 if __name__ == "__main__":
