@@ -10,6 +10,7 @@
 #include "editor.h"
 #include "frontend/numbers.h"
 #include "keys.h"
+#include "output/macro_reader.h"
 #include "machine.h"
 #include "program.h"
 #include "verify.h"
@@ -50,7 +51,7 @@ int check_files(const std::vector<std::string>& files, std::FILE* out, std::FILE
     for (const std::string& name : files) {
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (!read_file(name, bytes, error)) {
+        if (!kc32::read_whole_file(name, bytes, error)) {
             std::fprintf(err, "kcrun: %s: %s\n", name.c_str(), error.c_str());
             status = 2;
             continue;
@@ -154,7 +155,7 @@ bool write_whole(const std::string& path, const std::string& text, std::string& 
 int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!read_file(o.macro, bytes, error)) {
+    if (!kc32::read_whole_file(o.macro, bytes, error)) {
         std::fprintf(err, "kcrun: %s: %s\n", o.macro.c_str(), error.c_str());
         return 2;
     }
@@ -205,7 +206,7 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
     editor.err = err;
     for (const std::string& f : o.files) {
         std::vector<std::uint8_t> text;
-        if (!read_file(f, text, error)) {
+        if (!kc32::read_whole_file(f, text, error)) {
             std::fprintf(err, "kcrun: %s: %s\n", f.c_str(), error.c_str());
             return 2;
         }

@@ -267,19 +267,4 @@ Program load_program(Bytes b, bool settings_name_hint) {
     return p;
 }
 
-bool read_file(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::uint8_t block[65536];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
-    bool failed = std::ferror(f) != 0;
-    if (failed) error = std::strerror(errno);
-    std::fclose(f);
-    return !failed;
-}
-
 }  // namespace kcrun

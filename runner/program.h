@@ -53,7 +53,4 @@ struct Program {
 // configuration area found inside it). `settings_name_hint`: the file is named "yavcfg.dat".
 Program load_program(std::span<const std::uint8_t> file, bool settings_name_hint = false);
 
-// Reads a whole file; false with `error` set when it cannot be read.
-bool read_file(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error);
-
 }  // namespace kcrun

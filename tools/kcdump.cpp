@@ -135,21 +135,6 @@ bool parse_arguments(int argc, char** argv, Settings& s) {
     return !s.file.empty();
 }
 
-bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::uint8_t block[65536];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
-    bool failed = std::ferror(f) != 0;
-    if (failed) error = std::strerror(errno);
-    std::fclose(f);
-    return !failed;
-}
-
 std::span<const std::uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
@@ -365,7 +350,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::uint8_t> file;
     std::string error;
-    if (!read_whole_file(settings.file, file, error)) {
+    if (!kc32::read_whole_file(settings.file, file, error)) {
         std::fprintf(stderr, "kcdump: %s: %s\n", settings.file.c_str(), error.c_str());
         return 2;
     }

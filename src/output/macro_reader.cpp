@@ -1,6 +1,9 @@
 #include "output/macro_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "output/compiled_macro.h"
 #include "output/editor_contract.h"
@@ -195,6 +198,21 @@ MacroFileView read_interface_blob(std::span<const std::uint8_t> blob) {
         read_publics(v);
     }
     return v;
+}
+
+bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::uint8_t block[65536];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
+    bool failed = std::ferror(f) != 0;
+    if (failed) error = std::strerror(errno);
+    std::fclose(f);
+    return !failed;
 }
 
 }  // namespace kc32

@@ -79,4 +79,7 @@ bool is_interface_blob(std::span<const std::uint8_t> file);
 // header is left to the caller (`has_header` stays false).
 MacroFileView read_interface_blob(std::span<const std::uint8_t> blob);
 
+// Reads the whole file `name` into `bytes`; false with the system's reason in `error`.
+bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error);
+
 }  // namespace kc32
