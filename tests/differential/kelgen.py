@@ -40,6 +40,13 @@ def substring(s, start, count):
     return s[start - 1:start - 1 + count]
 
 
+def resolve_string(f, e):
+    """(the variable's cell, None) when string expression f names a variable itself, so that
+    its value is the variable's address; else (None, the value)."""
+    resolve = getattr(f, "resolve", None)
+    return resolve(e) if resolve else (None, f(e))
+
+
 INT_BINARY = {
     "+": lambda a, b: wrap(a + b),
     "-": lambda a, b: wrap(a - b),
@@ -215,7 +222,9 @@ class Gen:
         if depth <= 0 or r.random() < 0.25:
             if strs and r.random() < 0.6:
                 n = r.choice(strs)
-                return n, (lambda e, n=n: e[n].value)
+                f = (lambda e, n=n: e[n].value)
+                f.resolve = (lambda e, n=n: (e[n], None))
+                return n, f
             return self.str_literal()
         c = r.randrange(9)
         if c <= 1:
@@ -247,7 +256,9 @@ class Gen:
         if c == 7:
             tc, fc = self.condition(env, depth - 1)
             (ta, fa), (tb, fb) = self.str_expr(env, depth - 1), self.str_expr(env, depth - 1)
-            return f"iif({tc}, {ta}, {tb})", (lambda e: fa(e) if fc(e) else fb(e))
+            f = (lambda e: fa(e) if fc(e) else fb(e))
+            f.resolve = (lambda e: resolve_string(fa if fc(e) else fb, e))
+            return f"iif({tc}, {ta}, {tb})", f
         calls = [p for p in self.procs if p[1] == "str" and p[3]]
         if calls:
             return self.call_expr(r.choice(calls), env, depth)
@@ -445,12 +456,7 @@ class Gen:
             if ptype in ("int", "str"):
                 t, f = (self.int_expr if ptype == "int" else self.str_expr)(env, 2)
                 texts.append(t)
-                # A string is passed by its address: a variable given for a value parameter
-                # is seen with every change the procedure makes to it by another name.
-                if ptype == "str" and t in env:
-                    args.append(("var str", t))
-                else:
-                    args.append((ptype, f))
+                args.append((ptype, f))
             else:
                 kind = "int" if ptype == "var int" else "str"
                 cands = [n for n, c in env.items() if c.kind == kind and not c.readonly and not c.is_counter]
@@ -461,9 +467,19 @@ class Gen:
                 args.append((ptype, n))
         fn = self.functions[name]
 
+        def value(pt, f, e):
+            if pt == "int":
+                return pt, f(e)
+            if pt == "str":
+                # A string is passed by its address: a variable given for a value parameter
+                # (also as the branch an iif chose) is seen with every change the procedure
+                # makes to it by another name.
+                cell, v = resolve_string(f, e)
+                return ("var str", cell) if cell else (pt, v)
+            return pt, e[f]
+
         def run(e):
-            values = [(pt, f(e)) if pt in ("int", "str") else (pt, e[f]) for pt, f in args]
-            fn(values)
+            fn([value(pt, f, e) for pt, f in args])
         return [f"{name}({', '.join(texts)})"], run
 
     def loop(self, env, depth, loop_depth, c):
