@@ -8,6 +8,7 @@
 
 #include "driver/run.h"
 #include "machine.h"
+#include "output/macro_reader.h"
 #include "program.h"
 #include "work_dir.h"
 
@@ -39,7 +40,7 @@ const kcrun::Program& loop_program() {
         kc32::run({"kc32", "-q", path}, io);
         std::vector<std::uint8_t> bytes;
         std::string error;
-        kcrun::read_file(kc32::bench::work_path("loop.mac"), bytes, error);
+        kc32::read_whole_file(kc32::bench::work_path("loop.mac"), bytes, error);
         return kcrun::load_program(bytes);
     }();
     return p;

@@ -10,6 +10,7 @@
 #include "output/editor_contract.h"
 #include "output/macro_reader.h"
 #include "ui/config_area.h"
+#include "ui/text_packing.h"
 
 namespace kcrun {
 
@@ -127,6 +128,20 @@ void read_interface_blob(Program& p, Bytes b, std::size_t blob) {
     p.image_offset = at;
 }
 
+// The further dollar lines are packed lines that must fill their part of the dollar area
+// exactly.
+void check_dollar_table(Program& p, Bytes table, std::size_t file_offset) {
+    std::size_t used = 0;
+    std::string problem;
+    if (!kc32::unpack_text_lines(table, p.dollar_lines, used, problem)) {
+        add(p, file_offset, "dollar table: " + problem);
+        return;
+    }
+    if (used != table.size())
+        add(p, file_offset + used, "dollar table: " + std::to_string(table.size() - used) +
+                                       " bytes after the packed lines");
+}
+
 void load_macro(Program& p, Bytes b) {
     kc32::MacroFileView v = kc32::read_macro_file(b);
     p.kind = FileKind::Macro;
@@ -142,6 +157,7 @@ void load_macro(Program& p, Bytes b) {
         for (const std::string& text : v.problems) add(p, at, text);
         return;
     }
+    check_dollar_table(p, v.dollar_table, kc32::kMacroHeaderSize + v.dollar_text_size);
     p.tables.assign(v.tables.begin(), v.tables.end());
     p.tables_offset = tables_at;
     read_publics_list(p, v.publics, publics_at);

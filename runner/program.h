@@ -46,6 +46,7 @@ struct Program {
     std::vector<PublicProc> publics;
     bool has_publics = false;            // the user-interface form of a macro file has no list
     std::string dollar_text;
+    std::vector<std::string> dollar_lines;  // the further dollar lines, unpacked
     std::vector<Problem> problems;       // in file order; empty: the file was read completely
 };
 
