@@ -10,6 +10,7 @@
 #include "codegen/set_constants.h"
 #include "diagnostics/number_text.h"
 #include "editor.h"
+#include "session.h"
 #include "frontend/numbers.h"
 #include "symbols/builtins.h"
 
@@ -160,6 +161,13 @@ int cursor_char(Call& c) {
 }
 
 bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The session of keys and menus; without one (the runner always attaches it) the command
+// cannot be modelled.
+Session& session(Call& c) {
+    if (!c.e.session) c.m.fail("not supported by kcrun: " + std::string(c.record->name));
+    return *c.e.session;
+}
 
 const Entry kEntries[] = {
     // Output.
@@ -420,6 +428,12 @@ const Entry kEntries[] = {
         c.set(previous);
     }},
     {"NoOp", [](Call&) {}},
+    // Key definitions and command maps.
+    {"Enable", [](Call& c) { c.set(enable_keydef(session(c), c.num(0), true)); }},
+    {"Disable", [](Call& c) { c.set(enable_keydef(session(c), c.num(0), false)); }},
+    {"ProcessInWindow", [](Call& c) { c.set(process_command_map(session(c), static_cast<std::uint32_t>(c.num(0)))); }},
+    {"lProcess", [](Call& c) { c.set(process_command_map(session(c), static_cast<std::uint32_t>(c.num(0)))); }},
+    {"EndProcess", [](Call& c) { end_process(session(c)); }},
 };
 
 struct Table {

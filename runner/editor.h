@@ -10,6 +10,8 @@
 
 namespace kcrun {
 
+struct Session;
+
 struct Buffer {
     std::string name;                 // the file it was loaded from
     std::vector<std::string> lines;   // without line ends; never empty
@@ -31,6 +33,7 @@ struct Editor {
     int radix = 10;
     std::uint32_t random_state = 1;
     std::int32_t menu_bar = 0;  // SetMenuBar's menu
+    Session* session = nullptr; // keys, menus and command maps (session.h)
 
     Buffer& buffer() { return buffers[static_cast<std::size_t>(current)]; }
 };

@@ -13,6 +13,7 @@
 #include "output/macro_reader.h"
 #include "machine.h"
 #include "program.h"
+#include "session.h"
 #include "verify.h"
 
 namespace kcrun {
@@ -20,7 +21,8 @@ namespace kcrun {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kcrun MACRO [--proc NAME] [--arg VALUE]... [--steps N] [--write | -o DIR] [FILE]...\n"
+    "usage: kcrun MACRO [--proc NAME | --keys KEYS | --menu PATH]... [--arg VALUE]... [--steps N]\n"
+    "             [--write | -o DIR] [FILE]...\n"
     "       kcrun --check FILE...\n"
     "       kcrun --list-builtins\n"
     "  MACRO          a compiled macro file (or interface file) to run\n"
@@ -28,6 +30,7 @@ constexpr const char* kUsage =
     "  --arg VALUE    pass VALUE to the procedure (a number, else a string); repeatable\n"
     "  --steps N      stop after N instructions (default 100000000)\n"
     "  --keys TEXT    press the keys of TEXT, e.g. \"<Ctrl K><F1> <F2>\", instead of running Main\n"
+    "  --menu PATH    choose menu items, e.g. \"File>Save\"; without --keys or --proc, from the menu bar\n"
     "  FILE           text files loaded into buffers, the first one current\n"
     "  --write        write changed buffers back to their files after a successful run\n"
     "  -o DIR         write every buffer into DIR after a successful run\n"
@@ -79,6 +82,7 @@ struct Options {
     std::uint64_t steps = kDefaultStepLimit;
     std::string keys;
     bool has_keys = false;
+    std::vector<std::string> selections;  // of all --menu paths, in order
     bool write = false;
     std::string out_dir;
 };
@@ -114,6 +118,20 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
         } else if (a == "--keys") {
             if (!value(o.keys)) return false;
             o.has_keys = true;
+        } else if (a == "--menu") {
+            std::string v;
+            if (!value(v)) return false;
+            for (std::size_t from = 0;;) {
+                const std::size_t end = v.find('>', from);
+                const std::string item = v.substr(from, end == std::string::npos ? std::string::npos : end - from);
+                if (item.empty()) {
+                    error = "--menu needs item texts separated by '>', not '" + v + "'";
+                    return false;
+                }
+                o.selections.push_back(item);
+                if (end == std::string::npos) break;
+                from = end + 1;
+            }
         } else if (a == "--write") {
             o.write = true;
         } else if (a == "-o") {
@@ -167,24 +185,21 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
         return 2;
     }
     std::vector<std::uint16_t> keys;
-    long key_list = -1;
-    if (o.has_keys) {
-        if (!parse_key_list(o.keys, keys, error)) {
-            std::fprintf(err, "kcrun: --keys: %s\n", error.c_str());
-            return 2;
-        }
-        verify_program(p);  // the key tables are walked only when they are sound
-        if (!p.problems.empty()) {
-            const Problem& first = p.problems.front();
-            std::fprintf(err, "kcrun: %s: offset %zu (%s): %s\n", o.macro.c_str(), first.offset,
-                         hex(first.offset).c_str(), first.text.c_str());
-            return 2;
-        }
-        key_list = default_key_list(p);
-        if (key_list < 0) {
-            std::fprintf(err, "kcrun: %s: no key assignments\n", o.macro.c_str());
-            return 2;
-        }
+    const bool menu_bar = !o.selections.empty() && !o.has_keys && o.proc.empty();
+    if (o.has_keys && !parse_key_list(o.keys, keys, error)) {
+        std::fprintf(err, "kcrun: --keys: %s\n", error.c_str());
+        return 2;
+    }
+    verify_program(p);  // the key tables and the code are used only when they are sound
+    if (!p.problems.empty()) {
+        const Problem& first = p.problems.front();
+        std::fprintf(err, "kcrun: %s: offset %zu (%s): %s\n", o.macro.c_str(), first.offset, hex(first.offset).c_str(),
+                     first.text.c_str());
+        return 2;
+    }
+    if (o.has_keys && default_key_list(p) < 0) {
+        std::fprintf(err, "kcrun: %s: no key assignments\n", o.macro.c_str());
+        return 2;
     }
     std::int32_t entry = p.specials[0];
     std::string entry_name = "Main";
@@ -196,7 +211,7 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
         if (entry == -1 && equal_nocase(o.proc, "WhenLoaded")) entry = p.specials[1];
         if (entry == -1 && equal_nocase(o.proc, "WhenPurged")) entry = p.specials[2];
     }
-    if (!o.has_keys && (entry < 0 || entry >= static_cast<std::int32_t>(p.image.size()))) {
+    if (!o.has_keys && !menu_bar && (entry < 0 || entry >= static_cast<std::int32_t>(p.image.size()))) {
         std::fprintf(err, "kcrun: %s: no procedure %s to run\n", o.macro.c_str(), entry_name.c_str());
         return 2;
     }
@@ -216,6 +231,10 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
     load_machine(m, p.image);
     m.step_limit = o.steps;
     attach_editor(m, editor);
+    Session session(p, m);
+    session.keys.assign(keys.begin(), keys.end());
+    session.selections.assign(o.selections.begin(), o.selections.end());
+    attach_session(m, editor, session);
 
     // Arguments: numbers as they are, other texts as strings placed at the top of the stack.
     std::vector<std::int32_t> values;
@@ -237,25 +256,24 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
     Outcome outcome = Outcome::Returned;
     if (p.specials[1] >= 0 && p.specials[1] < static_cast<std::int32_t>(p.image.size()) && entry != p.specials[1])
         outcome = run_procedure(m, static_cast<std::uint32_t>(p.specials[1]), {});
-    if (outcome == Outcome::Returned && !o.has_keys)
+    if (outcome == Outcome::Returned && !o.has_keys && !menu_bar)
         outcome = run_procedure(m, static_cast<std::uint32_t>(entry), values);
-    // Keys: each is looked up in the default table, a prefix key in the list it leads to.
-    long list = key_list;
-    for (std::size_t i = 0; i < keys.size() && outcome == Outcome::Returned; ++i) {
-        KeyAction action = find_key(p, list, keys[i]);
-        list = key_list;
-        if (action.kind == KeyAction::None) {
-            std::fflush(out);
-            std::fprintf(err, "kcrun: %s: key %zu of --keys is not bound\n", o.macro.c_str(), i + 1);
-            return 1;
-        }
-        if (action.kind == KeyAction::Prefix) list = static_cast<long>(action.value);
-        else if (action.kind == KeyAction::Builtin) outcome = run_builtin(m, static_cast<int>(action.value));
-        else outcome = run_procedure(m, action.value, {});
+    // Keys go through the key tables, menu paths through the menu bar; both run as one run of
+    // the machine, so a fault in a nested action ends it.
+    if (outcome == Outcome::Returned && o.has_keys) outcome = guarded_run(m, [&] { return press_keys(session); });
+    if (outcome == Outcome::Returned && menu_bar) outcome = guarded_run(m, [&] { return choose_from_menu_bar(session); });
+    if (outcome != Outcome::Failed && !session.selections.empty()) {
+        m.pc = kReturnToHost;
+        m.error = "the --menu selection '" + session.selections.front() + "' was not used";
+        m.error_pc = kReturnToHost;
+        outcome = Outcome::Failed;
     }
     std::fflush(out);
     if (outcome == Outcome::Failed) {
-        std::fprintf(err, "kcrun: %s: at %s: %s\n", o.macro.c_str(), hex(m.error_pc).c_str(), m.error.c_str());
+        if (m.error_pc == kReturnToHost)  // a fault of the keys or menus given, not of an instruction
+            std::fprintf(err, "kcrun: %s: %s\n", o.macro.c_str(), m.error.c_str());
+        else
+            std::fprintf(err, "kcrun: %s: at %s: %s\n", o.macro.c_str(), hex(m.error_pc).c_str(), m.error.c_str());
         return 1;
     }
     int status = 0;

@@ -10,9 +10,6 @@ namespace kcrun {
 
 namespace {
 
-// Thrown by Machine::fail and caught by run_procedure only.
-struct RunFault {};
-
 // Bytes of each instruction before any string text; 0 for a byte that is no instruction.
 constexpr std::array<std::uint8_t, 256> make_lengths() {
     std::array<std::uint8_t, 256> l{};
@@ -191,7 +188,7 @@ Outcome execute(Machine& m) {
                 std::string_view name = kc32::catalogue_builtin_name(number);
                 m.fail("not supported by kcrun: " + (name.empty() ? "built-in " + std::to_string(number) : std::string(name)));
             }
-            if (m.pc != pc) return Outcome::Halted;  // a built-in that ends the macro
+            if (m.pc != pc || m.halt_requested) return Outcome::Halted;  // a built-in that ends the macro
             acc = m.acc;
             pc += length;
             continue;
@@ -254,6 +251,16 @@ Outcome execute(Machine& m) {
                 m.fp = m.sp;
                 pc = u16(pc + 1);
                 continue;
+            }
+            case kc32::CALLMENU:
+            case kc32::CALLMENUARG: {
+                // The argument text of CALLMENUARG (in the accumulator) is not used.
+                m.pc = pc;
+                if (!m.menu) m.fail(std::string("not supported by kcrun: ") + (op == kc32::CALLMENU ? "CALLMENU" : "CALLMENUARG"));
+                m.menu(m, u16(pc + 1), m.builtin_context);
+                if (m.halt_requested) return Outcome::Halted;
+                acc = m.acc;
+                break;
             }
             case kc32::POP: acc = pop(); break;
             case kc32::PUSH:
@@ -524,15 +531,28 @@ Outcome run_procedure(Machine& m, std::uint32_t entry, const std::vector<std::in
 }
 
 Outcome run_builtin(Machine& m, int number) {
-    try {
-        if (!m.builtin || !m.builtin(m, number, m.builtin_context)) {
-            std::string_view name = kc32::catalogue_builtin_name(number);
-            m.fail("not supported by kcrun: " + (name.empty() ? "built-in " + std::to_string(number) : std::string(name)));
-        }
-        return Outcome::Returned;
-    } catch (const RunFault&) {
-        return Outcome::Failed;
+    return guarded_run(m, [&] { return builtin_nested(m, number); });
+}
+
+Outcome call_nested(Machine& m, std::uint32_t entry) {
+    const std::uint32_t pc = m.pc;
+    m.pc = entry;
+    m.push(static_cast<std::int32_t>(kReturnToHost));
+    m.push(static_cast<std::int32_t>(m.fp));
+    m.push(0);
+    m.fp = m.sp;
+    Outcome o = execute(m);
+    if (o == Outcome::Halted) m.halt_requested = true;
+    else m.pc = pc;
+    return o;
+}
+
+Outcome builtin_nested(Machine& m, int number) {
+    if (!m.builtin || !m.builtin(m, number, m.builtin_context)) {
+        std::string_view name = kc32::catalogue_builtin_name(number);
+        m.fail("not supported by kcrun: " + (name.empty() ? "built-in " + std::to_string(number) : std::string(name)));
     }
+    return m.halt_requested ? Outcome::Halted : Outcome::Returned;
 }
 
 }  // namespace kcrun

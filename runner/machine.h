@@ -25,6 +25,8 @@ struct Machine;
 
 // Runs built-in command `number`; false when the runner does not model it.
 using BuiltinHandler = bool (*)(Machine& m, int number, void* context);
+// Opens the menu whose record lies at image address `menu`; its result goes to the accumulator.
+using MenuHandler = void (*)(Machine& m, std::uint32_t menu, void* context);
 
 enum class Outcome { Returned, Halted, Failed };
 
@@ -38,7 +40,10 @@ struct Machine {
     std::int32_t acc = 0;
     std::uint64_t steps = 0, step_limit = kDefaultStepLimit;
     BuiltinHandler builtin = nullptr;
-    void* builtin_context = nullptr;
+    MenuHandler menu = nullptr;
+    void* builtin_context = nullptr;  // handed to both handlers
+    // Set by a handler whose nested run halted: the whole run ends.
+    bool halt_requested = false;
     // Set when a run fails: what went wrong, and the address of the instruction.
     std::string error;
     std::uint32_t error_pc = 0;
@@ -83,6 +88,26 @@ std::string substring(std::string_view s, std::int64_t start, std::int64_t count
 
 // Runs built-in command `number` as a key bound to it would: without arguments.
 Outcome run_builtin(Machine& m, int number);
+
+// From inside a run (a built-in or a menu handler): runs the procedure at `entry`, or built-in
+// `number` without arguments. A fault ends the run around it; Halted when the macro halted.
+Outcome call_nested(Machine& m, std::uint32_t entry);
+Outcome builtin_nested(Machine& m, int number);
+
+// Runs `body`, which may call the nested forms above, as a run of its own: a fault gives Failed
+// with the machine's error set.
+template <class Body>
+Outcome guarded_run(Machine& m, Body body);
+// The fault of a run, caught by the guarded forms only.
+struct RunFault {};
+template <class Body>
+Outcome guarded_run(Machine&, Body body) {
+    try {
+        return body();
+    } catch (const RunFault&) {
+        return Outcome::Failed;
+    }
+}
 
 // Shift counts as the compiler's constant folding takes them: unsigned, at most 32, modulo 32.
 inline int shift_count(std::int32_t count) {
