@@ -132,8 +132,11 @@ void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
             break;
         case tok::And:
         case tok::Or:
-            // The value is the left operand's where the jump was taken, else the right one's.
-            left.type = (left_type == kTypeInteger || right.type == kTypeInteger) ? kTypeInteger : kTypeBool;
+            // The value is the left operand's where the jump was taken, else the right one's: a
+            // number when either may be one (a `var integer` parameter's type carries the
+            // reference bits, so the kind is compared).
+            left.type = (type_kind(left_type) == kTypeInteger || type_kind(right.type) == kTypeInteger) ? kTypeInteger
+                                                                                                      : kTypeBool;
             place_fixups(context_fixups(c), key, c.code.position);
             break;
         default:
