@@ -6,6 +6,7 @@
 
 #include "codegen/disassemble.h"
 #include "codegen/instructions.h"
+#include "session.h"
 #include "ui/config_variables.h"
 
 namespace kcrun {
@@ -49,6 +50,7 @@ struct Walk {
         bool call;
     };
     std::deque<Item> work;
+    std::vector<int> menus_seen;
 
     std::size_t file_at(int image_address) const { return p.image_offset + static_cast<std::size_t>(image_address); }
     void problem(std::size_t offset, std::string text) { p.problems.push_back({offset, std::move(text)}); }
@@ -78,6 +80,30 @@ struct Walk {
         if (address < 0 || address + bytes > size())
             problem(file_at(at), std::string(what) + " at " + hex4(at) + " names address " + hex4(address) +
                                      ", outside the code image");
+    }
+
+    // A menu record at `address` (named by the field at file offset `field`): it must be
+    // whole, and the code of its items (actions, enabling and flags) and of its history is
+    // walked like the procedures.
+    void menu(std::size_t field, int address) {
+        if (std::find(menus_seen.begin(), menus_seen.end(), address) != menus_seen.end()) return;
+        menus_seen.push_back(address);
+        Menu m;
+        std::string error;
+        if (address < 0 || address >= size() || !read_menu(p.image, static_cast<std::uint32_t>(address), m, error)) {
+            problem(field, error.empty() ? "menu at " + std::to_string(address) + ", outside the code image" : error);
+            return;
+        }
+        const std::string what = "menu " + (m.name.empty() ? hex4(address) : m.name);
+        if (m.history_code >= 0) entry(m.history_code, field, what + ": history code");
+        for (const MenuItem& item : m.items) {
+            if (item.flags_code >= 0) entry(item.flags_code, field, what + ": flags code of '" + item.text + "'");
+            if (item.enabling >= 0) entry(item.enabling, field, what + ": enabling code of '" + item.text + "'");
+            if (!item.has_action) continue;
+            if (item.action >= 256) entry(static_cast<int>(item.action - 256), field, what + ": action of '" + item.text + "'");
+            else if (kc32::catalogue_builtin_name(static_cast<int>(item.action)).empty())
+                problem(field, what + ": action " + std::to_string(item.action) + " of '" + item.text + "' is no built-in command");
+        }
     }
 
     // Decodes straight-line code from `start` until control cannot fall through.
@@ -162,7 +188,7 @@ struct Walk {
                         break;
                     case kc32::CALLMENU:
                     case kc32::CALLMENUARG:
-                        data(at, u16(at + 1), 1, ins->name.data());
+                        menu(file_at(at), u16(at + 1));
                         break;
                     case kc32::CALLEXT:
                         data(at, u16(at + 1), 5, "CALLEXT");
@@ -253,8 +279,7 @@ Walk walk(Program& p) {
     static const char* const names[3] = {"Main", "WhenLoaded", "WhenPurged"};
     for (std::size_t i = 0; i < 3; ++i)
         if (p.specials[i] != -1) w.entry(p.specials[i], p.specials_offset + 4 * i, names[i]);
-    if (p.specials[3] != -1 && (p.specials[3] < 0 || p.specials[3] >= w.size()))
-        w.problem(p.specials_offset + 12, "MainMenu at " + std::to_string(p.specials[3]) + ", outside the code image");
+    if (p.specials[3] != -1) w.menu(p.specials_offset + 12, p.specials[3]);
     for (const PublicProc& e : p.publics) {
         if (e.kind == 1 && e.position == 0xFFFF && p.specials[0] == -1) continue;  // no Main
         w.entry(e.position, e.offset + 2, "public '" + e.name + "'");
