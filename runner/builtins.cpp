@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "codegen/instructions.h"
 #include "codegen/set_constants.h"
 #include "diagnostics/number_text.h"
 #include "editor.h"
@@ -526,6 +527,34 @@ bool call_builtin(Machine& m, int number, void* context) {
     return true;
 }
 
+// The configuration instructions on the editor's settings: integer settings are 16 bits,
+// read with their sign; a truth-valued one toggles between 0 and 1.
+void setting(Machine& m, int op, int index, void* context) {
+    Editor& e = *static_cast<Editor*>(context);
+    if (op == kc32::QUERYSTR || op == kc32::SETSTR) {
+        const auto slots = kc32::string_slots();
+        if (index >= static_cast<int>(slots.size())) m.fail("no string setting " + std::to_string(index));
+        const kc32::StringSlot& slot = slots[static_cast<std::size_t>(index)];
+        if (op == kc32::SETSTR) kc32::put_string_slot(e.settings, slot, m.string_at(static_cast<std::uint32_t>(m.acc)));
+        else m.acc = static_cast<std::int32_t>(m.scratch_string(kc32::string_slot_text(e.settings, slot)));
+        return;
+    }
+    const kc32::IntSlot* slot = nullptr;
+    for (const kc32::IntSlot& s : kc32::int_slots())
+        if (s.index == index) slot = &s;
+    if (!slot) m.fail("no integer setting " + std::to_string(index));
+    if (op == kc32::SETINT) {
+        kc32::put_area_u16(e.settings, slot->offset, m.acc & 0xFFFF);
+        return;
+    }
+    std::int32_t value = static_cast<std::int16_t>(kc32::area_u16(e.settings, slot->offset));
+    if (op == kc32::TOGGLE) {
+        value = value == 0;
+        kc32::put_area_u16(e.settings, slot->offset, value);
+    }
+    m.acc = value;
+}
+
 }  // namespace
 
 Buffer make_buffer(const std::string& name, const std::string& text) {
@@ -565,6 +594,7 @@ std::string buffer_text(const Buffer& b) {
 void attach_editor(Machine& m, Editor& editor) {
     if (editor.buffers.empty()) editor.buffers.push_back(make_buffer("", ""));
     m.builtin = call_builtin;
+    m.setting = setting;
     m.builtin_context = &editor;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "ui/config_area.h"
 
 namespace kcrun {
 
@@ -34,6 +35,7 @@ struct Editor {
     std::uint32_t random_state = 1;
     std::int32_t menu_bar = 0;  // SetMenuBar's menu
     Session* session = nullptr; // keys, menus and command maps (session.h)
+    kc32::AreaBytes settings = kc32::factory_area();  // the configuration settings
 
     Buffer& buffer() { return buffers[static_cast<std::size_t>(current)]; }
 };

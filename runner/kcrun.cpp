@@ -21,14 +21,16 @@ namespace kcrun {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kcrun MACRO [--proc NAME | --keys KEYS | --menu PATH]... [--arg VALUE]... [--steps N]\n"
-    "             [--write | -o DIR] [FILE]...\n"
+    "usage: kcrun MACRO [--proc NAME | --keys KEYS] [--menu PATH]... [--arg VALUE]... [--steps N]\n"
+    "             [--settings FILE] [--write | -o DIR] [FILE]...\n"
     "       kcrun --check FILE...\n"
     "       kcrun --list-builtins\n"
     "  MACRO          a compiled macro file (or interface file) to run\n"
     "  --proc NAME    run the public procedure NAME instead of Main\n"
     "  --arg VALUE    pass VALUE to the procedure (a number, else a string); repeatable\n"
     "  --steps N      stop after N instructions (default 100000000)\n"
+    "  --settings F   take the configuration settings from F (a settings file, a compiled user\n"
+    "                 interface or an editor executable)\n"
     "  --keys TEXT    press the keys of TEXT, e.g. \"<Ctrl K><F1> <F2>\", instead of running Main\n"
     "  --menu PATH    choose menu items, e.g. \"File>Save\"; without --keys or --proc, from the menu bar\n"
     "  FILE           text files loaded into buffers, the first one current\n"
@@ -83,6 +85,7 @@ struct Options {
     std::string keys;
     bool has_keys = false;
     std::vector<std::string> selections;  // of all --menu paths, in order
+    std::string settings;
     bool write = false;
     std::string out_dir;
 };
@@ -132,6 +135,8 @@ bool parse(const std::vector<std::string>& args, Options& o, std::string& error)
                 if (end == std::string::npos) break;
                 from = end + 1;
             }
+        } else if (a == "--settings") {
+            if (!value(o.settings)) return false;
         } else if (a == "--write") {
             o.write = true;
         } else if (a == "-o") {
@@ -219,6 +224,23 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
     Editor editor;
     editor.out = out;
     editor.err = err;
+    // The settings: those of the file given, else those the macro file carries, else the
+    // factory's.
+    std::vector<std::uint8_t> settings = p.settings;
+    if (!o.settings.empty()) {
+        std::vector<std::uint8_t> file;
+        if (!kc32::read_whole_file(o.settings, file, error)) {
+            std::fprintf(err, "kcrun: %s: %s\n", o.settings.c_str(), error.c_str());
+            return 2;
+        }
+        const std::string base = std::filesystem::path(o.settings).filename().string();
+        settings = load_program(file, equal_nocase(base, "yavcfg.dat")).settings;
+        if (settings.empty()) {
+            std::fprintf(err, "kcrun: %s: holds no configuration settings\n", o.settings.c_str());
+            return 2;
+        }
+    }
+    if (settings.size() == editor.settings.size()) std::copy(settings.begin(), settings.end(), editor.settings.begin());
     for (const std::string& f : o.files) {
         std::vector<std::uint8_t> text;
         if (!kc32::read_whole_file(f, text, error)) {

@@ -262,6 +262,18 @@ Outcome execute(Machine& m) {
                 acc = m.acc;
                 break;
             }
+            case kc32::QUERYINT:
+            case kc32::QUERYSTR:
+            case kc32::SETINT:
+            case kc32::SETSTR:
+            case kc32::TOGGLE: {
+                m.pc = pc;
+                m.acc = acc;
+                if (!m.setting) m.fail("not supported by kcrun: " + std::string(kc32::find_instruction(op)->name));
+                m.setting(m, op, mem[pc + 1], m.builtin_context);
+                acc = m.acc;
+                break;
+            }
             case kc32::POP: acc = pop(); break;
             case kc32::PUSH:
             case kc32::PUSHLONG:

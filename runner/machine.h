@@ -25,6 +25,9 @@ struct Machine;
 
 // Runs built-in command `number`; false when the runner does not model it.
 using BuiltinHandler = bool (*)(Machine& m, int number, void* context);
+// Carries out configuration instruction `op` (QUERYINT ... TOGGLE) on setting `index`; the
+// accumulator holds the value to set and receives the result.
+using SettingHandler = void (*)(Machine& m, int op, int index, void* context);
 // Opens the menu whose record lies at image address `menu`; its result goes to the accumulator.
 using MenuHandler = void (*)(Machine& m, std::uint32_t menu, void* context);
 
@@ -41,6 +44,7 @@ struct Machine {
     std::uint64_t steps = 0, step_limit = kDefaultStepLimit;
     BuiltinHandler builtin = nullptr;
     MenuHandler menu = nullptr;
+    SettingHandler setting = nullptr;
     void* builtin_context = nullptr;  // handed to both handlers
     // Set by a handler whose nested run halted: the whole run ends.
     bool halt_requested = false;

@@ -165,8 +165,15 @@ void load_macro(Program& p, Bytes b) {
     p.image_offset = code_at;
 }
 
+// The configuration area at `area`, which the caller knows to be whole.
+void keep_settings(Program& p, Bytes b, std::size_t area) {
+    p.settings.assign(b.begin() + static_cast<std::ptrdiff_t>(area),
+                      b.begin() + static_cast<std::ptrdiff_t>(area + kc32::editor::kAreaSize));
+}
+
 void load_interface_macro(Program& p, Bytes b) {
     p.kind = FileKind::InterfaceMacro;
+    if (b.size() >= static_cast<std::size_t>(kc32::editor::kAreaSize)) keep_settings(p, b, 0);
     read_specials(p, b, kc32::kAreaSpecialsAt);
     AreaSections s = area_sections(b, 0);
     if (!sections_consistent(p, s, 0)) return;
@@ -207,6 +214,7 @@ void load_executable(Program& p, Bytes b, std::size_t area) {
         add(p, area, "configuration area cut off by the end of the file");
         return;
     }
+    keep_settings(p, b, area);
     const std::size_t base = u32(b, area + kc32::kAreaBaseSizeAt);
     const std::size_t length = u32(b, area + kc32::kAreaInterfaceLengthAt);
     if (base == 0 || length == 0) {
@@ -256,6 +264,7 @@ Program load_program(Bytes b, bool settings_name_hint) {
             // the same bytes: the file's name tells them apart.
             if (b.size() == static_cast<std::size_t>(kc32::editor::kAreaSize) && settings_name_hint) {
                 p.kind = FileKind::SettingsData;
+                keep_settings(p, b, 0);
                 read_specials(p, b, kc32::kAreaSpecialsAt);
                 return p;
             }

@@ -47,6 +47,7 @@ struct Program {
     bool has_publics = false;            // the user-interface form of a macro file has no list
     std::string dollar_text;
     std::vector<std::string> dollar_lines;  // the further dollar lines, unpacked
+    std::vector<std::uint8_t> settings;  // the whole configuration area, when the file holds one
     std::vector<Problem> problems;       // in file order; empty: the file was read completely
 };
 
