@@ -13,7 +13,9 @@
 #include "editor.h"
 #include "session.h"
 #include "frontend/numbers.h"
+#include "output/macro_reader.h"
 #include "symbols/builtins.h"
+#include "ui/text_packing.h"
 
 namespace kcrun {
 
@@ -429,6 +431,84 @@ const Entry kEntries[] = {
         c.set(previous);
     }},
     {"NoOp", [](Call&) {}},
+    {"GotoPos", [](Call& c) {
+        bool ok = c.num(0) >= 1;
+        if (ok) c.b().column = c.num(0);
+        c.set(ok);
+    }},
+    {"PosFirstNonWhite", [](Call& c) {
+        const std::size_t at = c.line().find_first_not_of(" \t");
+        c.set(at == std::string::npos ? 0 : static_cast<std::int32_t>(at) + 1);
+    }},
+    {"PosLastNonWhite", [](Call& c) {
+        const std::size_t at = c.line().find_last_not_of(" \t");
+        c.set(at == std::string::npos ? 0 : static_cast<std::int32_t>(at) + 1);
+    }},
+    // The word around the cursor: letters, digits and "_", or the characters given.
+    {"GetWord", [](Call& c) {
+        const std::string chars = c.str(0);
+        auto in_word = [&](char ch) { return chars.empty() ? is_word_char(ch) : chars.find(ch) != std::string::npos; };
+        const std::string& t = c.line();
+        std::size_t a = static_cast<std::size_t>(c.b().column - 1), z = a;
+        if (a >= t.size() || !in_word(t[a])) return c.set(std::string_view());
+        while (a > 0 && in_word(t[a - 1])) --a;
+        while (z < t.size() && in_word(t[z])) ++z;
+        c.set(std::string_view(t).substr(a, z - a));
+    }},
+    // No command marks a block here, so none is ever marked.
+    {"isBlockMarked", [](Call& c) { c.set(0); }},
+    {"CReturn", [](Call& c) {
+        Buffer& b = c.b();
+        std::string& t = c.line();
+        const std::size_t at = std::min(t.size(), static_cast<std::size_t>(b.column - 1));
+        std::string rest = t.substr(at);
+        t.resize(at);
+        b.lines.insert(b.lines.begin() + b.line, rest);
+        ++b.line;
+        b.column = 1;
+        b.modified = true;
+        c.set(1);
+    }},
+    // Leaving the editor ends the run as halt does.
+    {"Exit", [](Call& c) { c.m.halt_requested = true; c.set(1); }},
+    // The current buffer is dropped, unwritten; the next one becomes current.
+    {"QuitFile", [](Call& c) {
+        c.e.buffers.erase(c.e.buffers.begin() + c.e.current);
+        if (c.e.buffers.empty()) c.e.buffers.push_back(make_buffer("", ""));
+        if (c.e.current >= static_cast<int>(c.e.buffers.size())) c.e.current = 0;
+        c.set(1);
+    }},
+    // A file already in a buffer is made current; another one is loaded (empty when it does
+    // not exist) into a new buffer.
+    {"EditFile+", [](Call& c) {
+        const std::string name = c.str(0);
+        for (std::size_t i = 0; i < c.e.buffers.size(); ++i)
+            if (c.e.buffers[i].name == name) {
+                c.e.current = static_cast<int>(i);
+                return c.set(1);
+            }
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!kc32::read_whole_file(name, bytes, error)) bytes.clear();
+        c.e.buffers.push_back(make_buffer(name, std::string(bytes.begin(), bytes.end())));
+        c.e.current = static_cast<int>(c.e.buffers.size()) - 1;
+        c.set(1);
+    }},
+    // The lines of a data section, inserted before the current line; the count of lines.
+    {"InsertData", [](Call& c) {
+        const std::uint32_t at = static_cast<std::uint32_t>(c.num(0)) & 0xFFFF;
+        std::vector<std::string> lines;
+        std::size_t used = 0;
+        std::string problem;
+        if (at > c.m.image_size ||
+            !kc32::unpack_text_lines(std::span<const std::uint8_t>(c.m.mem.data() + at, c.m.image_size - at), lines, used, problem))
+            c.m.fail("no data section at " + std::to_string(at) + (problem.empty() ? "" : ": " + problem));
+        Buffer& b = c.b();
+        b.lines.insert(b.lines.begin() + (b.line - 1), lines.begin(), lines.end());
+        b.line += static_cast<int>(lines.size());
+        if (!lines.empty()) b.modified = true;
+        c.set(static_cast<std::int32_t>(lines.size()));
+    }},
     // Key definitions and command maps.
     {"Enable", [](Call& c) { c.set(enable_keydef(session(c), c.num(0), true)); }},
     {"Disable", [](Call& c) { c.set(enable_keydef(session(c), c.num(0), false)); }},
