@@ -163,6 +163,16 @@ int cursor_char(Call& c) {
     return col <= static_cast<int>(t.size()) ? static_cast<std::uint8_t>(t[static_cast<std::size_t>(col - 1)]) : -1;
 }
 
+// Splits the current line at the cursor; the rest becomes the next line.
+void split_line(Buffer& b) {
+    std::string& t = b.lines[static_cast<std::size_t>(b.line - 1)];
+    const std::size_t at = std::min(t.size(), static_cast<std::size_t>(b.column - 1));
+    std::string rest = t.substr(at);
+    t.resize(at);
+    b.lines.insert(b.lines.begin() + b.line, rest);
+    b.modified = true;
+}
+
 bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // The session of keys and menus; without one (the runner always attaches it) the command
@@ -365,13 +375,7 @@ const Entry kEntries[] = {
         c.set(1);
     }},
     {"SplitLine", [](Call& c) {
-        Buffer& b = c.b();
-        std::string& t = c.line();
-        const std::size_t at = std::min(t.size(), static_cast<std::size_t>(b.column - 1));
-        std::string rest = t.substr(at);
-        t.resize(at);
-        b.lines.insert(b.lines.begin() + b.line, rest);
-        b.modified = true;
+        split_line(c.b());
         c.set(1);
     }},
     {"JoinLine", [](Call& c) {
@@ -459,14 +463,9 @@ const Entry kEntries[] = {
     {"isBlockMarked", [](Call& c) { c.set(0); }},
     {"CReturn", [](Call& c) {
         Buffer& b = c.b();
-        std::string& t = c.line();
-        const std::size_t at = std::min(t.size(), static_cast<std::size_t>(b.column - 1));
-        std::string rest = t.substr(at);
-        t.resize(at);
-        b.lines.insert(b.lines.begin() + b.line, rest);
+        split_line(b);
         ++b.line;
         b.column = 1;
-        b.modified = true;
         c.set(1);
     }},
     // Leaving the editor ends the run as halt does.
