@@ -548,12 +548,15 @@ Outcome run_builtin(Machine& m, int number) {
 
 Outcome call_nested(Machine& m, std::uint32_t entry) {
     const std::uint32_t pc = m.pc;
+    if (m.nesting >= kMaxNesting) m.fail("menus and command maps nested more than " + std::to_string(kMaxNesting) + " deep");
+    ++m.nesting;
     m.pc = entry;
     m.push(static_cast<std::int32_t>(kReturnToHost));
     m.push(static_cast<std::int32_t>(m.fp));
     m.push(0);
     m.fp = m.sp;
     Outcome o = execute(m);
+    --m.nesting;
     if (o == Outcome::Halted) m.halt_requested = true;
     else m.pc = pc;
     return o;

@@ -20,6 +20,9 @@ inline constexpr int kScratchSlots = 16;
 inline constexpr int kScratchSlotBytes = 2 + 1024;
 // The return address that hands control back to the runner.
 inline constexpr std::uint32_t kReturnToHost = 0xFFFFFFFFu;
+// How deep menus and command maps may open each other: each level is a run of the interpreter
+// on the runner's own stack.
+inline constexpr int kMaxNesting = 256;
 
 struct Machine;
 
@@ -48,6 +51,7 @@ struct Machine {
     void* builtin_context = nullptr;  // handed to both handlers
     // Set by a handler whose nested run halted: the whole run ends.
     bool halt_requested = false;
+    int nesting = 0;  // runs started by handlers (menus, command maps) inside runs
     // Set when a run fails: what went wrong, and the address of the instruction.
     std::string error;
     std::uint32_t error_pc = 0;
