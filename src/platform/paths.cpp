@@ -39,6 +39,7 @@ std::string native_path(std::string_view path) {
     for (char& ch : out)
         if (is_path_separator(ch)) ch = kPathSeparator;
     // "name." is the file "name"; the components "." and ".." stay as they are.
+    if (out.empty() || out.back() != '.') return out;
     std::size_t file = file_part_offset(out);
     std::string_view last = std::string_view(out).substr(file);
     if (last.find_first_not_of('.') != std::string_view::npos) {
