@@ -22,6 +22,9 @@ have python3 || need+=(python3)
 /usr/bin/python3 -c 'import psutil' >/dev/null 2>&1 || need+=(python3-psutil)
 have strace || need+=(strace)
 have hyperfine || need+=(hyperfine)
+# Measuring: instruction counts, and the Lua compiler the generated program is compared with.
+have valgrind || need+=(valgrind)
+have luac5.4 || need+=(lua5.4)
 have xxd || need+=(xxd)          # end-to-end tests write hand-made files with it
 have dpkg-deb || need+=(dpkg)     # CPack's .deb, and `dpkg -x` in the package check
 have lintian || need+=(lintian)

@@ -2,6 +2,8 @@
 // it belongs to, and whether a DLL or binary block is being read.
 #pragma once
 
+#include <vector>
+
 #include "diagnostics/report.h"
 
 namespace kc32 {
@@ -12,6 +14,13 @@ struct Symbol;
 inline constexpr int kMaxLocalSize = 32767;
 // Offset of the first parameter slot; the bytes below it belong to the interpreter.
 inline constexpr int kFirstParamOffset = 12;
+
+// One parameter of the heading being read, until its slot is known.
+struct HeadingParam {
+    Symbol* symbol;
+    int type;
+    int mode;
+};
 
 struct DeclState {
     // The body being compiled (procedure, key definition, command map, menu).
@@ -24,6 +33,7 @@ struct DeclState {
     Symbol* procedure = nullptr;  // the procedure whose heading or body is being read
 
     bool external_block = false;  // a DLL or binary block is being read
+    std::vector<HeadingParam> heading_params;  // kept from heading to heading: no allocation each
 };
 
 }  // namespace kc32

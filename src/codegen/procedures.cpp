@@ -93,13 +93,8 @@ int read_modifier(Compilation& c) {
 // The slots are numbered from +12 upwards starting with the last parameter, a `var string`
 // taking two and addressed by the higher one.
 int compile_parameter_list(Compilation& c, ParamDescriptorList& list) {
-    struct Param {
-        Symbol* symbol;
-        int type;
-        int mode;
-    };
-    std::vector<Param> params;
-    params.reserve(8);  // most procedures take a few: one allocation
+    std::vector<HeadingParam>& params = c.decl.heading_params;
+    params.clear();
     const bool external = c.decl.external_block;
     while (c.lex.current.code != tok::RParen) {
         const ParamType t = read_param_type(c);
@@ -113,7 +108,7 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list) {
             next_token(c);
             mode = read_modifier(c);
         }
-        params.push_back(Param{s, t.type, mode});
+        params.push_back(HeadingParam{s, t.type, mode});
         if (c.lex.current.code != tok::Comma) break;
         next_token(c);
         if (c.lex.current.code == tok::RParen) report_msg_here(c, Msg::SyntaxError);
@@ -123,7 +118,7 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list) {
     if (params.empty()) return 0;
     list.reserve(params.size() + 1);
     list.push_back(ParamPair{static_cast<std::int32_t>(params.size()), 0});
-    for (const Param& p : params) list.push_back(ParamPair{p.type, p.mode});
+    for (const HeadingParam& p : params) list.push_back(ParamPair{p.type, p.mode});
     int offset = kFirstParamOffset;
     for (auto it = params.rbegin(); it != params.rend(); ++it) {
         if (it->type == kTypeVarString) {

@@ -106,6 +106,7 @@ struct Files {
     std::vector<DebugSource> debug_sources;    // DebugSourceTable: entry n at index n - 1
     int debug_current = 0;                     // the current entry number
     DirectoryCache directories;                // what the run has read of its directories
+    SourceBuffer spare_buffer;                 // an ended file's read buffer, for the next one
 };
 
 // File operations. The handle is a slot number, -1 for none. Failures are reported with

@@ -35,6 +35,29 @@ struct KeywordFilter {
     }
 };
 
+// The reserved words grouped by length and first letter (low five bits), each group a run
+// of `order`: a word that passes the filter is compared with the few of its group only.
+struct KeywordGroups {
+    static constexpr std::size_t kGroups = (KeywordFilter::kMaxLength + 1) * 32;
+    std::array<std::uint8_t, kGroups + 1> start{};
+    std::array<std::uint8_t, kReservedWords.size()> order{};
+};
+
+constexpr KeywordGroups make_keyword_groups() {
+    KeywordGroups g;
+    std::array<std::uint8_t, KeywordGroups::kGroups + 1> counts{};
+    for (const ReservedWord& r : kReservedWords) ++counts[KeywordFilter::index(r.word.size(), r.word.front()) + 1];
+    for (std::size_t i = 1; i <= KeywordGroups::kGroups; ++i) g.start[i] = static_cast<std::uint8_t>(g.start[i - 1] + counts[i]);
+    std::array<std::uint8_t, KeywordGroups::kGroups + 1> next = g.start;
+    for (std::size_t k = 0; k < kReservedWords.size(); ++k) {
+        const ReservedWord& r = kReservedWords[k];
+        g.order[next[KeywordFilter::index(r.word.size(), r.word.front())]++] = static_cast<std::uint8_t>(k);
+    }
+    return g;
+}
+constexpr KeywordGroups kKeywordGroups = make_keyword_groups();
+static_assert(kReservedWords.size() < 256);
+
 constexpr KeywordFilter make_keyword_filter() {
     KeywordFilter f;
     for (const ReservedWord& r : kReservedWords) f.add(r.word);
@@ -108,6 +131,13 @@ int classify_word(Compilation& c) {
         return tok::Number;
     }
     if (!kKeywordFilter.may_hold(word)) return tok::Identifier;
+    const std::size_t group = KeywordFilter::index(word.size(), word.front());
+    for (std::size_t i = kKeywordGroups.start[group]; i < kKeywordGroups.start[group + 1]; ++i) {
+        const ReservedWord& r = kReservedWords[kKeywordGroups.order[i]];
+        if (equal_no_case(r.word, word)) return r.code;
+    }
+    // "defined" is in the keyword table only while an #if expression is read.
+    if (!equal_no_case(word, kDefinedWord)) return tok::Identifier;
     std::int32_t code = hash_get_integer_nocase(keyword_table(c), word);
     return code != 0 ? code : tok::Identifier;
 }

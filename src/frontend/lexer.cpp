@@ -182,6 +182,25 @@ bool number(Compilation& c, Token& t, SourceState&) {
 bool string(Compilation& c, Token& t, SourceState& s) {
     const int quote = s.ch;
     const bool skipping = c.lex.skipping;
+    // Usually the whole string and its closing quote are in the buffer, the opening quote
+    // being the byte before `pos`: the text is then taken in one piece and the closing quote
+    // becomes the current character, as the loop below would leave it.
+    if (s.pos > 0 && s.buffer[static_cast<std::size_t>(s.pos) - 1] == quote) {
+        const unsigned char* data = s.buffer.data();
+        const unsigned char* end = find_first_of3(data + s.pos, data + s.count, static_cast<unsigned char>(quote), '\r', '\n');
+        const std::size_t n = static_cast<std::size_t>(end - (data + s.pos));
+        if (end != data + s.count && *end == quote && n <= kMaxTokenText) {
+            t.text.assign(reinterpret_cast<const char*>(data + s.pos), n);
+            s.column += static_cast<int>(n) + 1;
+            s.pos += static_cast<int>(n) + 1;
+            s.ch = quote;
+            next_char(c);
+            t.length = static_cast<int>(n);
+            t.value = 0;
+            t.code = tok::StringLit;
+            return false;
+        }
+    }
     t.text.clear();
     next_char(c);
     for (;;) {

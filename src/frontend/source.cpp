@@ -14,9 +14,10 @@ namespace {
 
 constexpr std::size_t kListLineSize = 254;  // a list-file line: up to 253 characters
 
+// The extension is the text from the last dot of the name part: a name ending in ".si" has
+// that extension, whatever precedes it.
 bool is_system_extension(std::string_view path) {
-    std::size_t dot = extension_offset(path);
-    return dot != std::string_view::npos && equal_no_case(path.substr(dot), ".si");
+    return path.size() >= 3 && equal_no_case(path.substr(path.size() - 3), ".si");
 }
 
 // Appends the debugger's entry for a newly opened source and makes it current. Its name and
@@ -73,6 +74,7 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
     // The first block is read at once: a directory, which opens like a file here, shows itself
     // by failing to be read and is refused as a file that cannot be opened.
     SourceState s;
+    s.buffer.swap(f.spare_buffer);
     s.buffer.resize(kSourceBufferSize);
     s.first_block = os_read_once(f.table[static_cast<std::size_t>(slot)].fd, s.buffer.data(), kSourceReadSize);
     if (s.first_block < 0 && errno == EISDIR) {
@@ -144,6 +146,8 @@ void end_of_source(Compilation& c) {
         return;
     }
     close_file(c, f.top);
+    // The buffer is kept for the next file opened: a run of includes allocates one.
+    if (f.spare_buffer.empty()) f.spare_buffer.swap(f.source.buffer);
     SourceBuffer().swap(f.source.buffer);
     --f.top;
     int ended_entry = f.debug_current;

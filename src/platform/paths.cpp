@@ -36,9 +36,12 @@ std::string join_path(const PathParts& parts) { return parts.drive + parts.dir +
 
 std::string native_path(std::string_view path) {
     std::string out(path);
-    for (char& ch : out)
-        if (is_path_separator(ch)) ch = kPathSeparator;
+    // Every byte is written back, changed or not, so that the loop runs over whole blocks.
+    const char separator = kPathSeparator;
+    const char other = separator == '/' ? '\\' : '/';
+    for (char& ch : out) ch = ch == other ? separator : ch;
     // "name." is the file "name"; the components "." and ".." stay as they are.
+    if (out.empty() || out.back() != '.') return out;
     std::size_t file = file_part_offset(out);
     std::string_view last = std::string_view(out).substr(file);
     if (last.find_first_not_of('.') != std::string_view::npos) {

@@ -65,12 +65,36 @@ Symbol* find_symbol(Compilation& c, SymbolTable& table, std::string_view name) {
     return found;
 }
 
+namespace {
+
+// The first eight bytes of a name in upper case, the first in the highest byte, short names
+// padded with zeros: keys compare as compare_names orders the names, except that equal keys
+// leave the order to the rest of the names. Identifiers hold no zero byte.
+std::uint64_t name_prefix_key(std::string_view name) {
+    std::uint64_t key = 0;
+    const std::size_t n = name.size() < 8 ? name.size() : 8;
+    for (std::size_t i = 0; i < 8; ++i) key = (key << 8) | (i < n ? ascii_upper_byte(name[i]) : 0u);
+    return key;
+}
+
+}  // namespace
+
 std::vector<Symbol*> symbols_by_name(const SymbolTable& table) {
+    // Most names differ within their first eight bytes: those are compared as one number.
+    struct Keyed {
+        std::uint64_t key;
+        Symbol* symbol;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(table.in_order.size());
+    for (const auto& owned : table.in_order) keyed.push_back({name_prefix_key(owned->name), owned.get()});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return compare_names(a.symbol->name, b.symbol->name) < 0;
+    });
     std::vector<Symbol*> sorted;
-    sorted.reserve(table.in_order.size());
-    for (const auto& owned : table.in_order) sorted.push_back(owned.get());
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Symbol* a, const Symbol* b) { return compare_names(a->name, b->name) < 0; });
+    sorted.reserve(keyed.size());
+    for (const Keyed& k : keyed) sorted.push_back(k.symbol);
     return sorted;
 }
 

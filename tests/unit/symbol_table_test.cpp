@@ -158,6 +158,15 @@ TEST_F(SymbolTableTest, DeclarationOrderIsKeptWhileTheIndexWalksByName) {
     EXPECT_EQ(c.symbols.global.last()->name, "BRAVO");
 }
 
+TEST_F(SymbolTableTest, NameOrderBeyondTheFirstEightCharacters) {
+    // Names that agree in their first eight characters (in either case) are ordered by the rest;
+    // an eight-character name comes before its longer extensions, "_" after every letter.
+    for (std::string_view n : {"procname_b", "PROCNAMEa", "ProcName", "procnamE_", "Procnama9", "PROCNAMA"})
+        declare(c.symbols.global, n);
+    EXPECT_EQ(name_order(c.symbols.global),
+              (std::vector<std::string>{"PROCNAMA", "Procnama9", "ProcName", "PROCNAMEa", "procnamE_", "procname_b"}));
+}
+
 TEST_F(SymbolTableTest, ManyNamesDeclaredInSortedOrderAreAllFound) {
     // Sorted input is the case that degenerates an unbalanced tree.
     std::vector<std::string> names;
