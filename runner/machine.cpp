@@ -73,7 +73,7 @@ void Machine::store_string(std::uint32_t address, std::string_view text, int max
     if (max_length < 0) max_length = 0;
     if (n > static_cast<std::size_t>(max_length)) n = static_cast<std::size_t>(max_length);
     check(address, static_cast<std::uint32_t>(2 + n));
-    std::memmove(&mem[address + 2], text.data(), n);  // the source may overlap the destination
+    if (n > 0) std::memmove(&mem[address + 2], text.data(), n);  // the source may overlap the destination
     mem[address] = static_cast<std::uint8_t>(n & 0xFF);
     mem[address + 1] = static_cast<std::uint8_t>(n >> 8);
 }
