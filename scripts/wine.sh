@@ -3,10 +3,19 @@
 # use), quietly and without any window: what the Windows test runs use as their runner.
 #   scripts/wine.sh build/windows-x64/kc32.exe -?
 # Its exit code is the program's.
+#
+# Every start needs the prefix's wine server; one that is not running is started, with the
+# prefix's services, at a cost of several seconds. A run of many programs keeps one server
+# alive for its whole length:
+#   scripts/wine.sh --keep-server    (starts it, or keeps the running one, until --stop-server)
+#   scripts/wine.sh --stop-server
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=${KC32_WINEPREFIX:-$root/build/wine}
 export WINEDEBUG=-all
+# The server is found through a directory under $TMPDIR: test runners that give each run a
+# temporary directory of its own (lit does) would not find the server kept for them.
+export TMPDIR=/tmp
 # No Mono or Gecko installer dialogs when the prefix is made, and no display to show any on.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -25,4 +34,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+case ${1:-} in
+  --keep-server)
+    # Exit code 2: a server of this prefix is running already, and serves as well.
+    status=0
+    /usr/lib/wine/wineserver -p || status=$?
+    [ "$status" -eq 0 ] || [ "$status" -eq 2 ]
+    exit ;;
+  --stop-server) exec /usr/lib/wine/wineserver -k ;;
+esac
 exec "$wine64" "$@"
