@@ -5,8 +5,9 @@
 # Its exit code is the program's.
 #
 # Every start needs the prefix's wine server; one that is not running is started, with the
-# prefix's services, at a cost of several seconds. A run of many programs keeps one server
-# alive for its whole length:
+# prefix's services, at a cost of several seconds, and those services keep the first program's
+# standard streams open until the server ends. A run of many programs keeps one server alive
+# for its whole length, its services started on /dev/null:
 #   scripts/wine.sh --keep-server    (starts it, or keeps the running one, until --stop-server)
 #   scripts/wine.sh --stop-server
 set -euo pipefail
@@ -36,11 +37,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 case ${1:-} in
   --keep-server)
-    # Exit code 2: a server of this prefix is running already, and serves as well.
+    # Exit code 2: a server of this prefix is running already, and serves as well. The server
+    # keeps no standard stream of ours: a test runner would wait for it to end.
     status=0
-    /usr/lib/wine/wineserver -p || status=$?
-    [ "$status" -eq 0 ] || [ "$status" -eq 2 ]
-    exit ;;
+    /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || exit "$status"
+    # The first program of a server starts the prefix's services, which inherit its standard
+    # streams and live as long as the server: started by a test, they would hold the test
+    # runner's pipes open and it would wait for them. They start here, on /dev/null.
+    exec "$wine64" cmd /c exit 0 </dev/null >/dev/null 2>&1 ;;
   --stop-server) exec /usr/lib/wine/wineserver -k ;;
 esac
 exec "$wine64" "$@"
