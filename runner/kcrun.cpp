@@ -11,6 +11,7 @@
 #include "frontend/numbers.h"
 #include "keys.h"
 #include "output/macro_reader.h"
+#include "platform/os_files.h"
 #include "machine.h"
 #include "program.h"
 #include "session.h"
@@ -167,11 +168,15 @@ bool write_whole(const std::string& path, const std::string& text, std::string& 
     }
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(work.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
         error = std::strerror(errno);
-        std::remove(work.c_str());
+    } else if (!kc32::os_rename(work, path)) {
+        // The platform's rename replaces an existing file on every system; the C library's
+        // refuses to on Windows.
+        ok = false;
+        error = "cannot replace the file";
     }
+    if (!ok) std::remove(work.c_str());
     return ok;
 }
 

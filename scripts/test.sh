@@ -132,9 +132,9 @@ fi
 test_preset sanitize
 
 # Windows: both presets build, the 32-bit one without a single warning; the 64-bit build with
-# the tests runs its unit tests and the end-to-end suite under wine64 (with KC32_WINE_TESTS=1) (scripts/wine.sh, one
-# quiet prefix in build/wine, kept alive by one wine server for the whole stage); and each
-# preset's `package` target makes its .zip, which must hold the programs, README and docs.
+# the tests runs its unit tests and the end-to-end suite under wine64 (scripts/wine.sh, one
+# quiet prefix in build/wine); and each preset's `package` target makes its .zip, which must
+# hold the programs, README and docs.
 if [ "${KC32_SKIP_WINDOWS:-0}" != 1 ]; then
   started=$SECONDS
   mark=$(wc -l <"$log")
@@ -147,14 +147,10 @@ if [ "${KC32_SKIP_WINDOWS:-0}" != 1 ]; then
     report windows-x86 1 0 "$started"
   fi
 
-  # The run under wine64 is not part of the default run yet: eight end-to-end cases of the
-  # burn-in, interactive, multi-file, map and bound-output work still fail there.
-  # KC32_WINE_TESTS=1 runs it.
-  if [ "${KC32_WINE_TESTS:-0}" = 1 ]; then
-    bash scripts/wine.sh cmd /c exit 0 >>"$log" 2>&1
-    WINEPREFIX=$PWD/build/wine /usr/lib/wine/wineserver -p >>"$log" 2>&1
+  # The unit tests and the end-to-end suite under wine64 (KC32_SKIP_WINE=1 leaves them out);
+  # ctest keeps one wine server for each of its runs.
+  if [ "${KC32_SKIP_WINE:-0}" != 1 ]; then
     test_preset windows-x64-tests
-    WINEPREFIX=$PWD/build/wine /usr/lib/wine/wineserver -k >>"$log" 2>&1
   fi
 
   started=$SECONDS

@@ -21,12 +21,7 @@ namespace {
 // source.
 std::string output_directory(const std::string& macro_name) {
     if (macro_name.empty()) return {};
-    if (is_directory(macro_name)) {
-        std::string dir = macro_name;
-        if (!is_path_separator(dir.back())) dir += kPathSeparator;
-        return dir;
-    }
-    return directory_of(macro_name);
+    return is_directory(macro_name) ? directory_prefix(macro_name) : directory_of(macro_name);
 }
 
 // The source argument of the child that compiles `name`, or "" (after a report) when the
@@ -40,7 +35,7 @@ std::string child_source(Compilation& c, const std::string& prefix, const std::s
         return {};
     }
     std::string source = prefix + name;
-    if (source[0] == '-' || source[0] == '@') source.insert(0, {'.', kPathSeparator});
+    if (source[0] == '-' || source[0] == '@') source.insert(0, {'.', separator_in(source)});
     if (source.size() > static_cast<std::size_t>(kMaxFileName)) {
         report_msg_general(c, Msg::FileNameTooLong, {source});
         return {};

@@ -20,12 +20,6 @@ bool check_handle(Compilation& c, int slot) {
 
 FileSlot& slot_of(Compilation& c, int slot) { return c.files.table[static_cast<std::size_t>(slot)]; }
 
-// Whether a name written right after `dir` is inside it: `dir` is empty, ends in a separator,
-// or is a drive letter alone ("C:", the current directory of that drive).
-bool ends_directory(std::string_view dir) {
-    return dir.empty() || is_path_separator(dir.back()) || (dir.size() == 2 && drive_length(dir) == 2);
-}
-
 // The shared body of the open operations: a new top slot, the failure reported by `failure`
 // at `at` (or without position), nothing reported when `quiet`.
 int open_in_new_slot(Compilation& c, const SourcePos* at, Msg failure, OpenMode mode, std::string_view path,
@@ -225,9 +219,7 @@ void complete_name(bool force, std::string_view default_ext, std::string_view de
     }
     // A directory receives the default name's base name.
     if (is_directory(std::string_view(name).substr(0, kMaxFileName))) {
-        std::string inside = name;
-        if (!ends_directory(inside)) inside += kPathSeparator;
-        inside += split_path(default_name).name;
+        std::string inside = directory_prefix(name) + split_path(default_name).name;
         if (inside.size() < static_cast<std::size_t>(kMaxFileName)) name = std::move(inside);
         force = true;
     }
@@ -245,9 +237,7 @@ void complete_name(bool force, std::string_view default_ext, std::string_view de
 
 std::string directory_of(std::string_view path) {
     PathParts p = split_path(path);
-    std::string dir = p.drive + p.dir;
-    if (!ends_directory(dir)) dir += kPathSeparator;
-    return dir;
+    return directory_prefix(p.drive + p.dir);
 }
 
 void strip_quotes(std::string& text) { std::erase(text, '"'); }

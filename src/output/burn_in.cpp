@@ -336,14 +336,8 @@ std::string interface_source_name(std::string_view source_name, bool unattended)
 }
 
 std::string separate_file_path(std::string_view editor_name, std::string_view file_name) {
-    std::string dir;
-    if (!editor_name.empty() && is_directory(editor_name)) {
-        dir.assign(editor_name);
-        if (!is_path_separator(dir.back())) dir += kPathSeparator;
-    } else {
-        dir = directory_of(editor_name);
-    }
-    return dir + std::string(file_name);
+    const bool inside = !editor_name.empty() && is_directory(editor_name);
+    return (inside ? directory_prefix(editor_name) : directory_of(editor_name)) + std::string(file_name);
 }
 
 AreaLocation locate_area(std::span<const std::uint8_t> file) {

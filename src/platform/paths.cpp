@@ -2,6 +2,18 @@
 
 namespace kc32 {
 
+char separator_in(std::string_view path) {
+    const std::size_t last = path.find_last_of("/\\");
+    return last == std::string_view::npos ? '/' : path[last];
+}
+
+std::string directory_prefix(std::string_view dir) {
+    std::string prefix(dir);
+    const bool drive_alone = !dir.empty() && drive_length(dir) == dir.size() && dir.size() == 2;
+    if (!dir.empty() && !is_path_separator(dir.back()) && !drive_alone) prefix += separator_in(dir);
+    return prefix;
+}
+
 std::size_t file_part_offset(std::string_view path) {
     const std::size_t drive = drive_length(path);
     for (std::size_t i = path.size(); i > drive; --i)

@@ -1,6 +1,8 @@
 // Path names: splitting into drive, directory, name and extension, and the separators.
-// Both "\" and "/" separate directories on input; names we build use the platform's own
-// separator ("/" on POSIX, "\" on Windows). The drive part is a drive letter ("C:") or a
+// Both "\" and "/" separate directories on input. A name built inside a directory the user
+// named takes the separator that name already uses, "/" when it has none: both systems read
+// "/", and the name reads as the user wrote it. Names handed to the system use the platform's
+// own separator ("/" on POSIX, "\" on Windows). The drive part is a drive letter ("C:") or a
 // network share ("\\server\share") on Windows; there are no drives on POSIX, where it is
 // always empty.
 #pragma once
@@ -12,10 +14,19 @@
 
 namespace kc32 {
 
-// The separator of the names we build (platform side).
+// The separator of the names handed to the system (platform side).
 extern const char kPathSeparator;
 
 constexpr bool is_path_separator(char ch) { return ch == '/' || ch == '\\'; }
+
+// The separator to put between `path` and a name built inside it: the last one `path` holds,
+// or "/" when it holds none.
+char separator_in(std::string_view path);
+
+// `dir` ready for a name to be appended inside it: as it is when it is empty, ends in a
+// separator or is a drive alone ("C:", that drive's current directory); otherwise followed by
+// separator_in(dir).
+std::string directory_prefix(std::string_view dir);
 
 // The length of the drive part at the start of `path`, 0 when there is none (platform side).
 std::size_t drive_length(std::string_view path);

@@ -14,10 +14,16 @@ config.test_exec_root = os.path.join(config.kc32_tools_dir, "tests", "e2e-out")
 #   --param kc32=build/windows-x64/kc32.exe --param kcdump=build/windows-x64/tools/kcdump.exe
 #   --param runner=scripts/wine.sh
 # With a runner, each program is called through a small script in the output directory that
-# runs it, so that %kc32 stays one word for the helper scripts that start it themselves.
+# runs it, so that %kc32 stays one word for the helper scripts that start it themselves. The
+# build's own helper programs (kcrun, the editor stand-in) are of the same system as kc32: they
+# run through the runner too.
 params = lit_config.params
-kc32 = os.path.abspath(params.get("kc32", os.path.join(config.kc32_tools_dir, "kc32")))
-kcdump = os.path.abspath(params.get("kcdump", os.path.join(config.kc32_tools_dir, "tools", "kcdump")))
+build = config.kc32_tools_dir
+# A Windows build: cases that check a behaviour only POSIX has say "UNSUPPORTED: windows".
+windows = params.get("kc32", "").lower().endswith(".exe")
+if windows:
+    config.available_features.add("windows")
+exe = ".exe" if windows else ""
 runner = params.get("runner", "")
 if runner:
     words = shlex.split(runner)
@@ -25,24 +31,22 @@ if runner:
         words[0] = os.path.abspath(words[0])
     os.makedirs(config.test_exec_root, exist_ok=True)
 
-    def through_runner(name, program):
-        script = os.path.join(config.test_exec_root, name)
-        with open(script, "w") as f:
-            f.write('#!/bin/sh\nexec %s %s "$@"\n' % (" ".join(shlex.quote(w) for w in words), shlex.quote(program)))
-        os.chmod(script, 0o755)
-        return script
 
-    kc32 = through_runner("run-kc32", kc32)
-    kcdump = through_runner("run-kcdump", kcdump)
+def program(name, path):
+    path = os.path.abspath(path)
+    if not runner:
+        return path
+    script = os.path.join(config.test_exec_root, "run-" + name)
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\nexec %s %s "$@"\n' % (" ".join(shlex.quote(w) for w in words), shlex.quote(path)))
+    os.chmod(script, 0o755)
+    return script
 
-# A Windows build: cases that check a behaviour only POSIX has say "UNSUPPORTED: windows".
-if params.get("kc32", "").lower().endswith(".exe"):
-    config.available_features.add("windows")
 
-config.substitutions.append(("%kc32", kc32))
-config.substitutions.append(("%kcdump", kcdump))
-config.substitutions.append(("%editor_fixture", os.path.join(config.kc32_tools_dir, "tests", "kc32_editor_fixture")))
-config.substitutions.append(("%kcrun", os.path.join(config.kc32_tools_dir, "runner", "kcrun")))
+config.substitutions.append(("%kc32", program("kc32", params.get("kc32", os.path.join(build, "kc32")))))
+config.substitutions.append(("%kcdump", program("kcdump", params.get("kcdump", os.path.join(build, "tools", "kcdump")))))
+config.substitutions.append(("%editor_fixture", program("editor-fixture", os.path.join(build, "tests", "kc32_editor_fixture" + exe))))
+config.substitutions.append(("%kcrun", program("kcrun", os.path.join(build, "runner", "kcrun" + exe))))
 config.substitutions.append(("FileCheck", config.filecheck))
 config.substitutions.append(("%not", config.llvm_not))
 config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))
@@ -53,6 +57,7 @@ config.environment["ASAN_OPTIONS"] = "detect_leaks=1"
 # python3, which ctest runs lit with.
 try:
     import psutil  # noqa: F401
-    lit_config.maxIndividualTestTime = 120
+    # Through a runner (an emulator) each start of a program costs far more.
+    lit_config.maxIndividualTestTime = 300 if runner else 120
 except ImportError:
     lit_config.warning("no per-test time limit: this python3 has no psutil")

@@ -3,7 +3,8 @@
 A file counts as written by kc32 when a source of the same name (.s, .si, .ui) lies beside it;
 files the tests make by hand to be damaged have none. A compiled file that kc32 writes and
 kcrun rejects is a fault in one of the two.
-usage: check_compiled.py E2E_OUTPUT_DIR KCRUN
+usage: check_compiled.py E2E_OUTPUT_DIR [RUNNER...] KCRUN
+(a runner, such as scripts/wine.sh, starts a kcrun built for another system)
 """
 import os
 import subprocess
@@ -28,12 +29,12 @@ def compiled_files(root):
 
 
 def main():
-    root, kcrun = sys.argv[1], sys.argv[2]
+    root, kcrun = sys.argv[1], sys.argv[2:]
     files = list(compiled_files(root))
     rejected = 0
     for start in range(0, len(files), 100):
         batch = files[start:start + 100]
-        run = subprocess.run([kcrun, "--check"] + batch, capture_output=True, text=True)
+        run = subprocess.run(kcrun + ["--check"] + batch, capture_output=True, text=True)
         if run.returncode != 0:
             rejected += run.stderr.count("\n")
             sys.stdout.write(run.stderr)

@@ -8,7 +8,6 @@
 #include "diagnostics/console.h"
 #include "driver/run.h"
 #include "frontend/files.h"
-#include "platform/paths.h"
 #include "temp_dir.h"
 
 namespace kc32 {
@@ -71,10 +70,12 @@ TEST_F(FileTable, CompleteName) {
         // Empty: the default name with the default extension.
         {false, ".mac", dir.at("src.s"), "", dir.at("src.mac")},
         {false, ".map", "src.s", "", "src.map"},
-        // A directory receives the default name's base name, after the platform's separator.
-        {false, ".mac", "x/src.s", dir.at("out"), dir.at("out") + kPathSeparator + "src.mac"},
+        // A directory receives the default name's base name, after the separator the
+        // directory's name uses.
+        {false, ".mac", "x/src.s", dir.at("out"), dir.at("out/src.mac")},
         {false, ".mac", "x/src.s", dir.at("out/"), dir.at("out/src.mac")},
-        {false, ".mac", "x\\src.s", dir.at("OUT"), dir.at("OUT") + kPathSeparator + "src.mac"},
+        {false, ".mac", "x\\src.s", dir.at("OUT"), dir.at("OUT/src.mac")},
+        {false, ".mac", "x/src.s", dir.path + "\\out", dir.path + "\\out\\src.mac"},
         // An existing file is named as it is stored.
         {false, ".s", "", dir.at("mixed"), dir.at("Mixed.S")},
         {false, ".s", "", dir.at("MIXED.s"), dir.at("Mixed.S")},

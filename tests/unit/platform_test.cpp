@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/dir_search.h"
 #include "platform/fat_time.h"
@@ -34,6 +35,16 @@ TEST(Paths, SplitPath) {
         EXPECT_EQ(p.ext, tc.ext) << tc.path;
         EXPECT_EQ(join_path(p), tc.path);
     }
+}
+
+// A name built inside a directory takes the separator the directory's name uses last, "/"
+// when it uses none; a name that ends in one gets no second.
+TEST(Paths, DirectoryPrefixFollowsTheNamesSeparator) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"out", "out/"},   {"a\\b", "a\\b\\"}, {"a\\b/c", "a\\b/c/"},
+        {"a/b\\c", "a/b\\c\\"}, {"dir\\", "dir\\"},  {"", ""},
+    };
+    for (const auto& [dir, prefix] : cases) EXPECT_EQ(directory_prefix(dir), prefix) << dir;
 }
 
 TEST(Paths, WildcardMatch) {

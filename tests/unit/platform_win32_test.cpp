@@ -48,6 +48,9 @@ TEST(WindowsPaths, DrivesSharesAndBothSeparators) {
     EXPECT_EQ(native_path("dir/name"), "dir\\name");
     EXPECT_EQ(native_path("C:/a\\b.s."), "C:\\a\\b.s");
     EXPECT_EQ(file_part_offset("C:x.s"), 2u);
+    // A drive alone is that drive's current directory: a name follows it directly.
+    EXPECT_EQ(directory_prefix("C:"), "C:");
+    EXPECT_EQ(directory_prefix("C:\\dir"), "C:\\dir\\");
 }
 
 TEST(WindowsFiles, DirectorySearchWithoutRegardToCase) {

@@ -1,3 +1,5 @@
+// Runs over many files with a shell script standing in for our own executable, so POSIX only;
+// under wine64 the end-to-end cases of driver/multi_file.test run the real kc32.exe children.
 #include <gtest/gtest.h>
 
 #include <filesystem>

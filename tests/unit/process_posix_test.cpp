@@ -1,3 +1,5 @@
+// The POSIX side of the process services: /bin/sh children, signals and errno values.
+// (The Windows side: platform_win32_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cerrno>
