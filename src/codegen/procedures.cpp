@@ -173,7 +173,9 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     p->flags |= convention;
     d.procedure = p;
 
-    const ParamDescriptorList previous = std::move(p->params);
+    ParamDescriptorList& previous = d.previous_params;
+    previous.swap(p->params);
+    p->params.clear();
     expect_lparen(c);
     p->size = compile_parameter_list(c, p->params);
     expect_rparen(c);

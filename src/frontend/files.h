@@ -26,7 +26,7 @@ struct Compilation;
 inline constexpr int kFileSlots = 11;           // handles 0..10
 inline constexpr int kMaxFileName = 255;        // characters of a file name
 inline constexpr int kSourceBufferSize = 16384;  // read buffer of a source file
-inline constexpr int kSourceReadSize = 16383;    // bytes read into it at a time
+inline constexpr int kSourceReadSize = 16383;    // bytes read into it at a time, leaving room for a stop byte
 inline constexpr long kNoBlockRead = -2;         // no block waits in the read buffer
 inline constexpr int kEndOfFileChar = 256;      // the current character at end of file
 

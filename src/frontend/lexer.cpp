@@ -25,6 +25,7 @@ constexpr std::array<bool, 257> make_word_chars() {
     return t;
 }
 constexpr std::array<bool, 257> kWordChar = make_word_chars();
+static_assert(!kWordChar[0], "the byte behind the read data stops a scan over a word");
 
 bool is_word_char(int ch) { return kWordChar[static_cast<std::size_t>(ch)]; }
 
@@ -374,7 +375,7 @@ void scan_word(Compilation& c, int limit) {
         const unsigned char* data = s.buffer.data();
         if (data[pos - 1] == s.ch) {
             int end = pos;
-            while (end < count && kWordChar[data[end]]) ++end;
+            while (kWordChar[data[end]]) ++end;  // the zero behind the data ends the run at `count`
             if (end < count) {
                 const std::size_t n = std::min(static_cast<std::size_t>(end - pos + 1), max);
                 s.column += end - pos + 1;

@@ -123,6 +123,9 @@ int next_char_refill(Compilation& c) {
         } else {
             if (n < kSourceReadSize) s.end_of_data = true;
             s.count = static_cast<int>(n);
+            // The byte behind the data is no word character: a scan over a word stops there
+            // without counting its steps against the end.
+            s.buffer[static_cast<std::size_t>(n)] = 0;
             s.pos = 0;
             result = n == 0 ? -1 : s.buffer[static_cast<std::size_t>(s.pos++)];
         }

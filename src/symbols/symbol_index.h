@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -44,7 +46,8 @@ public:
 
     void clear() {
         if (count_ == 0) return;
-        for (Slot& s : slots_) s = Slot{};
+        // A free slot is all zero bytes.
+        std::memset(static_cast<void*>(slots_.data()), 0, slots_.size() * sizeof(Slot));
         count_ = 0;
     }
 
@@ -55,6 +58,7 @@ private:
         std::uint32_t hash = 0;
         Symbol* symbol = nullptr;
     };
+    static_assert(std::is_trivially_copyable_v<Slot>);
 
     void place(Slot slot) {
         const std::size_t mask = slots_.size() - 1;
