@@ -1,5 +1,7 @@
 #include "platform/os_files.h"
 
+#include <cstdio>
+
 #include "platform/dir_search.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
@@ -7,6 +9,34 @@
 namespace kc32 {
 
 std::string os_path(std::string_view path) { return resolve_case(native_path(path)); }
+
+int os_create_beside(std::string_view target, std::string& work_name) {
+    std::string native = os_path(target);
+    // A directory cannot be replaced by a file: fail now rather than at the rename.
+    if (probe_path(native).directory) {
+        work_name.clear();
+        return -1;
+    }
+    std::size_t file = file_part_offset(native);
+    std::string prefix = native.substr(0, file) + "." + native.substr(file) + ".";
+    // The process and the clock tell concurrent runs apart, the attempt successive tries.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", attempt);
+        work_name = prefix + work_file_stamp() + number + std::string(kWorkSuffix);
+        InterruptsHeld held;  // an interrupt now finds the file created and recorded, or neither
+        bool exists = false;
+        int fd = create_work_native(work_name, exists);
+        if (fd >= 0) {
+            track_work_file(work_name);
+            note_file_created(work_name);
+            return fd;
+        }
+        if (!exists) break;
+    }
+    work_name.clear();
+    return -1;
+}
 
 long os_read(int fd, void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);

@@ -69,6 +69,17 @@ std::string os_path(std::string_view path);
 // What each platform side (os_files_posix.cpp, os_files_win32.cpp) gives the services above
 // that are the same everywhere (os_files.cpp).
 
+// The end of every work file's name.
+constexpr std::string_view kWorkSuffix = ".kc32tmp";
+
+// What tells this process's work files from another's at this moment: its process number and
+// a clock reading.
+std::string work_file_stamp();
+
+// Creates the work file `native`, which must not exist yet; -1 on failure, with `exists` set
+// when the name was taken.
+int create_work_native(const std::string& native, bool& exists);
+
 // One write of up to `count` bytes (retried only when interrupted): the bytes written, or -1;
 // `disk_full` is set when the device ran out of space.
 long os_write_once(int fd, const void* data, std::size_t count, bool& disk_full);

@@ -72,39 +72,22 @@ int os_open(std::string_view path, OpenMode mode) {
     return fd;
 }
 
-int os_create_beside(std::string_view target, std::string& work_name) {
-    std::string native = os_path(target);
-    // A directory cannot be replaced by a file: fail now rather than at the rename.
-    struct stat st {};
-    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        work_name.clear();
-        return -1;
-    }
-    std::size_t file = file_part_offset(native);
-    std::string dir = native.substr(0, file);
-    std::string base = native.substr(file);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // The process and the clock tell concurrent runs and successive attempts apart.
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".%ld-%lx%02d.kc32tmp", static_cast<long>(::getpid()),
-                      static_cast<unsigned long>(now.tv_nsec), attempt);
-        work_name = dir + "." + base + suffix;
-        InterruptsHeld held;  // an interrupt now finds the file created and recorded, or neither
-        int fd;
-        do {
-            fd = ::open(work_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) {
-            track_work_file(work_name);
-            note_file_created(work_name);
-            return fd;
-        }
-        if (errno != EEXIST) break;
-    }
-    work_name.clear();
-    return -1;
+std::string work_file_stamp() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%ld-%lx", static_cast<long>(::getpid()),
+                  static_cast<unsigned long>(now.tv_nsec));
+    return stamp;
+}
+
+int create_work_native(const std::string& native, bool& exists) {
+    int fd;
+    do {
+        fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    } while (fd < 0 && errno == EINTR);
+    exists = fd < 0 && errno == EEXIST;
+    return fd;
 }
 
 long os_read_once(int fd, void* buffer, std::size_t count) {

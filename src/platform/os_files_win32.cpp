@@ -16,9 +16,6 @@ namespace kc32 {
 
 namespace {
 
-// The end of every work file's name: a work file is hidden until it takes its target's name.
-constexpr std::string_view kWorkSuffix = ".kc32tmp";
-
 // Every file is shared for deletion as well, so that an open work file can be removed when a
 // run is interrupted, as it can on POSIX.
 constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -62,35 +59,20 @@ int os_open(std::string_view path, OpenMode mode) {
     return fd;
 }
 
-int os_create_beside(std::string_view target, std::string& work_name) {
-    std::string native = os_path(target);
-    // A directory cannot be replaced by a file: fail now rather than at the rename.
-    if (is_directory_attributes(attributes_of(native))) {
-        work_name.clear();
-        return -1;
-    }
-    std::size_t file = file_part_offset(native);
-    std::string dir = native.substr(0, file);
-    std::string base = native.substr(file);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // The process and the clock tell concurrent runs and successive attempts apart.
-        LARGE_INTEGER now{};
-        ::QueryPerformanceCounter(&now);
-        char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".%lu-%lx%02d", static_cast<unsigned long>(::GetCurrentProcessId()),
-                      static_cast<unsigned long>(now.LowPart), attempt);
-        work_name = dir + "." + base + suffix + std::string(kWorkSuffix);
-        InterruptsHeld held;  // an interrupt now finds the file created and recorded, or neither
-        int fd = open_handle(work_name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
-        if (fd >= 0) {
-            track_work_file(work_name);
-            note_file_created(work_name);
-            return fd;
-        }
-        if (::GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    work_name.clear();
-    return -1;
+std::string work_file_stamp() {
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%lu-%lx", static_cast<unsigned long>(::GetCurrentProcessId()),
+                  static_cast<unsigned long>(now.LowPart));
+    return stamp;
+}
+
+// A work file is hidden until it takes its target's name (rename_native).
+int create_work_native(const std::string& native, bool& exists) {
+    int fd = open_handle(native, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
+    exists = fd < 0 && ::GetLastError() == ERROR_FILE_EXISTS;
+    return fd;
 }
 
 long os_read_once(int fd, void* buffer, std::size_t count) { return ::_read(fd, buffer, chunk(count)); }
