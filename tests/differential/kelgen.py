@@ -77,6 +77,17 @@ class Continue(Exception):
     pass
 
 
+def body_pass(body, e):
+    """Runs one pass of a loop's body: False when the body left the loop with break."""
+    try:
+        body(e)
+    except Continue:
+        pass
+    except Break:
+        return False
+    return True
+
+
 class Return(Exception):
     def __init__(self, value):
         self.value = value
@@ -500,11 +511,7 @@ class Gen:
                 kc.value = 0
                 while kc.value < limit:
                     kc.value += 1
-                    try:
-                        body(e)
-                    except Continue:
-                        continue
-                    except Break:
+                    if not body_pass(body, e):
                         break
             return lines, run
         if c == 6:
@@ -534,11 +541,7 @@ class Gen:
                 kc.value = start
                 s = step or 1
                 while (kc.value >= end) if down else (kc.value <= end):
-                    try:
-                        body(e)
-                    except Continue:
-                        pass
-                    except Break:
+                    if not body_pass(body, e):
                         break
                     kc.value = kc.value - s if down else kc.value + s
             return lines, run
@@ -550,11 +553,7 @@ class Gen:
             def run(e):
                 n = fn(e)
                 while n > 0:
-                    try:
-                        body(e)
-                    except Continue:
-                        pass
-                    except Break:
+                    if not body_pass(body, e):
                         break
                     n -= 1
             # The counter variable is declared but unused here; give it a value all the same.
@@ -568,11 +567,7 @@ class Gen:
                 kc.value += 1
                 if kc.value > limit:
                     break
-                try:
-                    body(e)
-                except Continue:
-                    continue
-                except Break:
+                if not body_pass(body, e):
                     break
         return lines, run
 
