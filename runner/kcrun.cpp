@@ -11,6 +11,7 @@
 #include "frontend/numbers.h"
 #include "keys.h"
 #include "output/macro_reader.h"
+#include "platform/ascii_case.h"
 #include "platform/os_files.h"
 #include "machine.h"
 #include "program.h"
@@ -46,12 +47,6 @@ std::string hex(std::size_t v) {
     return buf;
 }
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
-           });
-}
-
 int check_files(const std::vector<std::string>& files, std::FILE* out, std::FILE* err) {
     int status = 0;
     for (const std::string& name : files) {
@@ -63,7 +58,7 @@ int check_files(const std::vector<std::string>& files, std::FILE* out, std::FILE
             continue;
         }
         const std::string base = std::filesystem::path(name).filename().string();
-        Program p = load_program(bytes, equal_nocase(base, "yavcfg.dat"));
+        Program p = load_program(bytes, kc32::equal_no_case(base, "yavcfg.dat"));
         if (p.problems.empty()) verify_program(p);
         if (p.problems.empty()) {
             std::fprintf(out, "%s: %s, %zu bytes of code: ok\n", name.c_str(), file_kind_name(p.kind), p.image.size());
@@ -213,13 +208,13 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
     }
     std::int32_t entry = p.specials[0];
     std::string entry_name = "Main";
-    if (!o.proc.empty() && !equal_nocase(o.proc, "Main")) {
+    if (!o.proc.empty() && !kc32::equal_no_case(o.proc, "Main")) {
         entry = -1;
         entry_name = o.proc;
         for (const PublicProc& e : p.publics)
-            if (e.kind != 1 && equal_nocase(e.name, o.proc)) entry = e.position;
-        if (entry == -1 && equal_nocase(o.proc, "WhenLoaded")) entry = p.specials[1];
-        if (entry == -1 && equal_nocase(o.proc, "WhenPurged")) entry = p.specials[2];
+            if (e.kind != 1 && kc32::equal_no_case(e.name, o.proc)) entry = e.position;
+        if (entry == -1 && kc32::equal_no_case(o.proc, "WhenLoaded")) entry = p.specials[1];
+        if (entry == -1 && kc32::equal_no_case(o.proc, "WhenPurged")) entry = p.specials[2];
     }
     if (!o.has_keys && !menu_bar && (entry < 0 || entry >= static_cast<std::int32_t>(p.image.size()))) {
         std::fprintf(err, "kcrun: %s: no procedure %s to run\n", o.macro.c_str(), entry_name.c_str());
@@ -239,7 +234,7 @@ int run_macro(const Options& o, std::FILE* out, std::FILE* err) {
             return 2;
         }
         const std::string base = std::filesystem::path(o.settings).filename().string();
-        settings = load_program(file, equal_nocase(base, "yavcfg.dat")).settings;
+        settings = load_program(file, kc32::equal_no_case(base, "yavcfg.dat")).settings;
         if (settings.empty()) {
             std::fprintf(err, "kcrun: %s: holds no configuration settings\n", o.settings.c_str());
             return 2;

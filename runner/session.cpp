@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ascii_case.h"
+
 namespace kcrun {
 
 namespace {
@@ -51,12 +53,6 @@ struct Reader {
 };
 
 int position(unsigned word) { return word == 0xFFFF ? -1 : static_cast<int>(word); }
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
-           });
-}
 
 // Runs the code at image position `at` and gives its result (the accumulator).
 std::int32_t evaluate(Session& s, int at) {
@@ -270,7 +266,7 @@ void open_menu(Machine& m, std::uint32_t address, void* context) {
     std::size_t chosen = menu.items.size();
     for (std::size_t i = 0; i < menu.items.size() && chosen == menu.items.size(); ++i) {
         const bool by_number = want.size() > 1 && want[0] == '#' && want.substr(1) == std::to_string(i + 1);
-        if (by_number || equal_nocase(menu.items[i].text, want)) chosen = i;
+        if (by_number || kc32::equal_no_case(menu.items[i].text, want)) chosen = i;
     }
     if (chosen == menu.items.size()) m.fail("menu " + shown + " has no item '" + want + "'");
     const MenuItem& item = menu.items[chosen];
