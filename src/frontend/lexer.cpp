@@ -192,9 +192,7 @@ bool string(Compilation& c, Token& t, SourceState& s) {
         const std::size_t n = static_cast<std::size_t>(end - (data + s.pos));
         if (end != data + s.count && *end == quote && n <= kMaxTokenText) {
             t.text.assign(reinterpret_cast<const char*>(data + s.pos), n);
-            s.column += static_cast<int>(n) + 1;
-            s.pos += static_cast<int>(n) + 1;
-            s.ch = quote;
+            skip_buffered_to(s, end + 1);  // the closing quote becomes current
             next_char(c);
             t.length = static_cast<int>(n);
             t.value = 0;
