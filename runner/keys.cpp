@@ -6,8 +6,6 @@ namespace kcrun {
 
 namespace {
 
-constexpr std::uint32_t kPrefixLink = 0x80000000u;
-constexpr std::uint32_t kImageAction = 256;
 constexpr unsigned kKeyDefinitionTable = 0x8000;
 
 unsigned u16(const std::vector<std::uint8_t>& t, std::size_t at) { return t[at] | (t[at + 1] << 8); }
@@ -40,15 +38,7 @@ bool parse_key_list(const std::string& text, std::vector<std::uint16_t>& keys, s
 }
 
 long default_key_list(const Program& p) {
-    const auto& t = p.tables;
-    if (t.size() < 2) return -1;
-    std::size_t at = 2;
-    for (unsigned i = 0, n = u16(t, 0); i < n && at + 4 <= t.size(); ++i) {
-        const unsigned word = u16(t, at);
-        if (!(word & kKeyDefinitionTable)) return static_cast<long>(at + 4);
-        at += word & 0x7FFF;
-    }
-    return -1;
+    return find_table_list(p, [](std::size_t, unsigned word) { return (word & kKeyDefinitionTable) == 0; });
 }
 
 KeyAction find_key(const Program& p, long list, std::uint16_t key) {

@@ -14,7 +14,6 @@ constexpr std::uint16_t kMenuEscape = 0x0010, kMenuBar = 0x0020, kMenuHistoryCod
                          kMenuCheckBoxes = 0x0200;
 constexpr std::uint32_t kItemFlagsCode = 0x10000000, kItemInfo = 0x1000000, kItemEnabling = 0x4000000,
                         kItemNumericEnabling = 0x8000000, kItemAction = 0x2000000;
-constexpr std::uint32_t kImageAction = 256;
 
 std::string hex4(std::uint32_t v) {
     char buf[16];
@@ -99,13 +98,7 @@ std::vector<long> first_key_lists(const Session& s) {
 
 // The key list of the table at `offset` in the tables section, -1 when no table starts there.
 long table_list(const Program& p, std::int32_t offset) {
-    const auto& t = p.tables;
-    std::size_t at = 2;
-    for (unsigned i = 0, n = t.size() >= 2 ? (t[0] | (t[1] << 8)) : 0; i < n && at + 4 <= t.size(); ++i) {
-        if (static_cast<std::int32_t>(at) == offset) return static_cast<long>(at + 4);
-        at += (t[at] | (t[at + 1] << 8)) & 0x7FFF;
-    }
-    return -1;
+    return find_table_list(p, [offset](std::size_t at, unsigned) { return static_cast<std::int32_t>(at) == offset; });
 }
 
 bool process_running(const Session& s) { return s.processes.empty() ? !s.top_ended : !s.processes.back().ended; }

@@ -214,9 +214,6 @@ struct Walk {
     }
 };
 
-constexpr std::uint32_t kPrefixLink = 0x80000000u;
-constexpr std::uint32_t kImageAction = 256;
-
 struct TableCheck {
     Walk& w;
     const std::vector<std::uint8_t>& t;

@@ -7,13 +7,15 @@
 #include "codegen/disassemble.h"
 #include "kcdump_text.h"
 #include "symbols/key_names.h"
+#include "ui/key_bindings.h"
+#include "ui/key_tables.h"
 
 namespace {
 
 using kcdump::hex;
 
-constexpr std::uint32_t kPrefixLink = 0x80000000u;
-constexpr std::uint32_t kImageAction = 256;
+constexpr std::uint32_t kPrefixLink = kc32::kPrefixLinkBit;
+constexpr std::uint32_t kImageAction = kc32::kActionImage;
 
 struct Reader {
     std::span<const std::uint8_t> bytes;
