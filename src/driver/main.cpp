@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
     kc32::remove_work_files_on_interrupt();
     std::vector<std::string> args = kc32::process_arguments(argc, argv);
     kc32::Io io = kc32::process_io();
-    return kc32::run(args, io);
+    return kc32::run_process(args, io);
 }

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <memory>
 #include <new>
 
 #include "codegen/map_file.h"
@@ -149,10 +150,8 @@ void run_phases(Compilation& c, const std::vector<std::string>& args) {
     }
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& args, Io& io) {
-    Compilation c(io);
+// One run in `c`, which the caller made fresh.
+int run_in(Compilation& c, const std::vector<std::string>& args) {
     // Directories are read at most once in a run, and only when a name is not found as written.
     DirectoryCacheScope directories(c.files.directories);
     try {
@@ -165,6 +164,27 @@ int run(const std::vector<std::string>& args, Io& io) {
     }
     shutdown(c);
     return c.diag.highest_severity;
+}
+
+// The Compilation of the process's run: kept reachable to the end, see run_process.
+Compilation* process_compilation = nullptr;
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, Io& io) {
+    Compilation c(io);
+    return run_in(c, args);
+}
+
+int run_process(const std::vector<std::string>& args, Io& io) {
+    process_compilation = new Compilation(io);
+    const int code = run_in(*process_compilation, args);
+    // The files are released as always: anything still open is closed and unfinished work
+    // files are removed. The rest of the records (symbols, tables, buffers) are left to the
+    // exit, which takes them back at once: freeing them one by one costs up to a twentieth of
+    // a whole run's instructions.
+    std::destroy_at(&process_compilation->files);
+    return code;
 }
 
 }  // namespace kc32

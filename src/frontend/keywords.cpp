@@ -123,23 +123,36 @@ const NamedConstant* find_named_constant(std::string_view name) {
     return nullptr;
 }
 
-int classify_word(Compilation& c) {
-    Token& t = c.lex.current;
+namespace {
+
+// The rarer outcomes of classify_word, kept apart so that the common path stays short: a
+// named constant, or a word that passed the filter without being a reserved word.
+[[gnu::noinline]] int classify_rare_word(Compilation& c, Token& t) {
     const std::string_view word = t.text;
-    if (!word.empty() && word.front() == '_' && word.back() == '_') {
+    if (word.front() == '_' && word.back() == '_') {
         classify_named_constant(c, t);
         return tok::Number;
     }
+    // "defined" is in the keyword table only while an #if expression is read.
+    if (!equal_no_case(word, kDefinedWord)) return tok::Identifier;
+    std::int32_t code = hash_get_integer_nocase(keyword_table(c), word);
+    return code != 0 ? code : tok::Identifier;
+}
+
+}  // namespace
+
+int classify_word(Compilation& c) {
+    Token& t = c.lex.current;
+    const std::string_view word = t.text;
+    if (word.empty()) return tok::Identifier;
+    if (word.front() == '_' && word.back() == '_') return classify_rare_word(c, t);
     if (!kKeywordFilter.may_hold(word)) return tok::Identifier;
     const std::size_t group = KeywordFilter::index(word.size(), word.front());
     for (std::size_t i = kKeywordGroups.start[group]; i < kKeywordGroups.start[group + 1]; ++i) {
         const ReservedWord& r = kReservedWords[kKeywordGroups.order[i]];
         if (equal_no_case(r.word, word)) return r.code;
     }
-    // "defined" is in the keyword table only while an #if expression is read.
-    if (!equal_no_case(word, kDefinedWord)) return tok::Identifier;
-    std::int32_t code = hash_get_integer_nocase(keyword_table(c), word);
-    return code != 0 ? code : tok::Identifier;
+    return classify_rare_word(c, t);
 }
 
 void add_defined(Compilation& c) {

@@ -93,7 +93,8 @@ void skip_buffered_to(SourceState& s, const unsigned char* hit) {
 const unsigned char* buffered_begin(const SourceState& s) { return s.buffer.data() + s.pos; }
 const unsigned char* buffered_end(const SourceState& s) { return s.buffer.data() + s.count; }
 
-// A block comment: up to the first "*/"; comments do not nest.
+// A block comment: up to the first "*/"; comments do not nest. Most of its text is passed
+// over a line at a time.
 void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
     const int open_line = s.line;
     const int open_column = s.column;  // of the "*"
@@ -119,8 +120,20 @@ void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
             t.code = tok::EndOfFile;
             return;
         } else {
-            skip_buffered_to(s, find_first_of3(buffered_begin(s), buffered_end(s), '*', '\n', '\r'));
+            // On to the next "/" or line end within the buffer: a "/" right after a "*" of the
+            // comment closes it. (A "*" must be part of the comment: the current character,
+            // just passed here, is none.)
+            const unsigned char* begin = buffered_begin(s);
+            const unsigned char* end = buffered_end(s);
+            const unsigned char* hit = find_first_of3(begin, end, '/', '\n', '\r');
+            const bool closes = hit != end && *hit == '/' && hit > begin && hit[-1] == '*';
+            skip_buffered_to(s, hit);
+            if (hit == end && s.ch == '*') continue;  // the next block may begin with the "/"
             next_char(c);
+            if (closes) {
+                next_char(c);
+                return;
+            }
         }
     }
 }
@@ -152,16 +165,73 @@ bool invalid(Compilation& c, Token& t, SourceState& s) {
     return false;
 }
 
-bool identifier(Compilation& c, Token& t, SourceState&) {
-    scan_word(c, kIdentifierLimit);
+// scan_word's general path: the word is taken character by character, the buffer being
+// refilled as needed.
+[[gnu::noinline]] void scan_word_stepwise(Compilation& c, Token& t, SourceState& s, std::size_t max) {
+    t.length = 0;
+    t.text.clear();
+    std::size_t n = 0;
+    while (is_word_char(s.ch)) {
+        if (n < max) {
+            t.text.push_back(static_cast<char>(s.ch));
+            ++n;
+        }
+        // The rest of the word within the buffer, taken at once: each character is read as
+        // next_char would read it (the column advances, the last one becomes current).
+        const unsigned char* data = s.buffer.data();
+        int end = s.pos;
+        while (end < s.count && is_word_char(data[end])) ++end;
+        if (end > s.pos) {
+            std::size_t run = static_cast<std::size_t>(end - s.pos);
+            std::size_t keep = n < max ? std::min(run, max - n) : 0;
+            t.text.append(reinterpret_cast<const char*>(data + s.pos), keep);
+            n += keep;
+            s.column += end - s.pos;
+            s.ch = data[end - 1];
+            s.pos = end;
+        }
+        next_char(c);
+    }
+    t.length = static_cast<int>(n);
+}
+
+// scan_word with its limit as a count (0 for none).
+inline void scan_word_into(Compilation& c, Token& t, SourceState& s, std::size_t max) {
+    t.value = 0;
+    t.code = tok::Identifier;
+    // Usually the whole word and the character after it are in the buffer, the current
+    // character being the byte before `pos`: the text is then taken in one piece. (A caller
+    // may start on a character that is no part of a word: the text is then empty.)
+    const int pos = s.pos;
+    if (is_word_char(s.ch) && pos > 0) {
+        const unsigned char* data = s.buffer.data();
+        if (data[pos - 1] == s.ch) {
+            int end = pos;
+            while (kWordChar[data[end]]) ++end;  // the zero behind the data ends the run at `count`
+            if (end < s.count) {
+                const std::size_t n = std::min(static_cast<std::size_t>(end - pos + 1), max);
+                s.column += end - pos + 1;
+                s.ch = data[end];
+                s.pos = end + 1;
+                t.text.assign(reinterpret_cast<const char*>(data + pos - 1), n);
+                t.length = static_cast<int>(n);
+                return;
+            }
+        }
+    }
+    scan_word_stepwise(c, t, s, max);
+}
+
+bool identifier(Compilation& c, Token& t, SourceState& s) {
+    scan_word_into(c, t, s, kIdentifierLimit);
     t.code = classify_word(c);
     return false;
 }
 
 // A short run of decimal digits, the commonest number, is converted here; every other form
 // goes through number_value.
-bool number(Compilation& c, Token& t, SourceState&) {
-    scan_word(c, kNumberLimit);
+bool number(Compilation& c, Token& t, SourceState& s) {
+    scan_word_into(c, t, s, kNumberLimit);
     const std::string& text = t.text;
     std::int32_t value = 0;
     bool decimal = text.size() <= 9;
@@ -263,6 +333,18 @@ constexpr std::array<Handler, kCharClassCount> kHandlers = {
     nullptr,     // 27 CR LF: passed over by skip_blanks before the dispatch
 };
 
+// After a line end whose next character is a space (`ch`, the byte before `pos`): the
+// further spaces of the indentation within the buffer at once, as one step each would take
+// them. The zero behind the data stops the run at the end of the buffer; the last space
+// stays current.
+inline void skip_indentation(const unsigned char* data, int ch, int& pos, int& column) {
+    if (ch != ' ') return;
+    int end = pos;
+    while (data[end] == ' ') ++end;
+    column += end - pos;
+    pos = end;
+}
+
 // Passes over the blanks and line ends before a token. Within the read buffer the position,
 // column and line are kept in locals, and a line end is taken as skip_line_end takes it; at
 // the end of the buffer one step goes through next_char or skip_line_end, which refill the
@@ -287,6 +369,7 @@ void skip_blanks(Compilation& c, SourceState& s) {
                 ++line;
                 column = 1;
                 first = true;
+                skip_indentation(data, ch, pos, column);
             } else if (ch == '\r') {
                 if (pos + 1 >= count) break;  // the byte after the CR and the one after that
                 ch = data[pos++];
@@ -294,6 +377,7 @@ void skip_blanks(Compilation& c, SourceState& s) {
                 ++line;
                 column = 1;
                 first = true;
+                skip_indentation(data, ch, pos, column);
             } else {
                 break;
             }
@@ -358,59 +442,7 @@ int next_token(Compilation& c) {
 }
 
 void scan_word(Compilation& c, int limit) {
-    Token& t = c.lex.current;
-    SourceState& s = c.files.source;
-    const std::size_t max = limit > 0 ? static_cast<std::size_t>(limit) : 0;
-    t.length = 0;
-    t.value = 0;
-    t.code = tok::Identifier;
-    // Usually the whole word and the character after it are in the buffer, the current
-    // character being the byte before `pos`: the text is then taken in one piece. (A caller
-    // may start on a character that is no part of a word: the text is then empty.)
-    const int pos = s.pos;
-    const int count = s.count;
-    if (is_word_char(s.ch) && pos > 0) {
-        const unsigned char* data = s.buffer.data();
-        if (data[pos - 1] == s.ch) {
-            int end = pos;
-            while (kWordChar[data[end]]) ++end;  // the zero behind the data ends the run at `count`
-            if (end < count) {
-                const std::size_t n = std::min(static_cast<std::size_t>(end - pos + 1), max);
-                s.column += end - pos + 1;
-                s.ch = data[end];
-                s.pos = end + 1;
-                t.text.assign(reinterpret_cast<const char*>(data + pos - 1), n);
-                t.length = static_cast<int>(n);
-                return;
-            }
-        }
-    }
-    t.text.clear();
-    std::size_t n = 0;
-    while (is_word_char(s.ch)) {
-        if (n < max) {
-            t.text.push_back(static_cast<char>(s.ch));
-            ++n;
-        }
-        // The rest of the word within the buffer, taken at once: each character is read as
-        // next_char would read it (the column advances, the last one becomes current).
-        const unsigned char* data = s.buffer.data();
-        int end = s.pos;
-        while (end < s.count && is_word_char(data[end])) ++end;
-        if (end > s.pos) {
-            std::size_t run = static_cast<std::size_t>(end - s.pos);
-            std::size_t keep = n < max ? std::min(run, max - n) : 0;
-            t.text.append(reinterpret_cast<const char*>(data + s.pos), keep);
-            n += keep;
-            s.column += end - s.pos;
-            s.ch = data[end - 1];
-            s.pos = end;
-        }
-        next_char(c);
-    }
-    t.length = static_cast<int>(n);
-    t.value = 0;
-    t.code = tok::Identifier;
+    scan_word_into(c, c.lex.current, c.files.source, limit > 0 ? static_cast<std::size_t>(limit) : 0);
 }
 
 std::int32_t number_value(Compilation& c, std::string_view text) {

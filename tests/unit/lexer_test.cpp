@@ -480,6 +480,12 @@ std::string lex_everything(TempDir& dir, Io& io, std::string& out, std::string_v
     return list + "\n" + out;
 }
 
+// A comment ends at the first "*/" whose "*" belongs to the comment: not the one of its "/*".
+TEST_F(Lexer, BlockCommentEnds) {
+    const std::string list = lex_everything(dir, io, out, "/* a **/ b /*/ c */ d /**/ e /* * / */ g\n");
+    EXPECT_EQ(list.substr(0, list.find("89:")), "1:b@1:10 1:d@1:21 1:e@1:28 1:g@1:40 ");
+}
+
 // The fast paths of the lexer take what lies in the read buffer in one step; wherever the
 // end of a read block falls in a fragment, the tokens, positions and diagnostics must be
 // those of the same fragment read with no block end near it.
@@ -494,6 +500,8 @@ TEST_F(Lexer, TokensDoNotDependOnWhereAReadBlockEnds) {
         "\r\r\n\n\r  \t x \r",
         "word//c",
         "word/*c*/",
+        "/* a **/ b /*/ c */ d /**/ e /* x*/ f /* * / */ g\n",
+        "a\n    b\r\n   c\n \t  d\n      \n",
         std::string(70, 'a') + " " + std::string(40, '9') + " " + std::string(70, 'b') + "\n",
         "x /* open",
         "'open string\r\n",
