@@ -9,6 +9,8 @@
 #include "compilation.h"
 #include "diagnostics/console.h"
 #include "frontend/named_constants.h"
+#include "frontend/tokens.h"
+#include "platform/ascii_case.h"
 
 namespace kc32 {
 namespace {
@@ -110,6 +112,32 @@ TEST(Keywords, ClassifyWord) {
         EXPECT_EQ(quiet.out, "") << wc.word;
         EXPECT_EQ(quiet.c.diag.error_count, 0);
     }
+}
+
+// Every reserved word with one byte changed (another letter, either case, a digit, "_", and
+// bytes one bit away from a letter) is classified as a plain comparison without regard to case
+// over the table says: reserved exactly when it spells a reserved word.
+TEST(Keywords, OneByteChangesAgreeWithAPlainComparison) {
+    Fixture f;
+    const auto reference = [](const std::string& word) {
+        if (equal_no_case(word, "defined")) return static_cast<int>(tok::Identifier);  // outside #if
+        for (const ReservedWord& r : kReservedWords)
+            if (equal_no_case(r.word, word)) return r.code;
+        return static_cast<int>(tok::Identifier);
+    };
+    for (const ReservedWord& r : kReservedWords) {
+        for (std::size_t i = 0; i < r.word.size(); ++i) {
+            const char ch = r.word[i];
+            const char next = static_cast<char>('a' + (ch - 'a' + 1) % 26);
+            for (char other : {next, static_cast<char>(next - 32), static_cast<char>(ch - 32), '0', '9', '_',
+                               static_cast<char>(ch ^ 0x40), '@', '['}) {
+                std::string word(r.word);
+                word[i] = other;
+                EXPECT_EQ(f.classify(word), reference(word)) << word;
+            }
+        }
+    }
+    EXPECT_EQ(f.out, "");
 }
 
 TEST(Keywords, OverlongConstantNameIsUnknownNotOverrun) {
