@@ -178,6 +178,10 @@ void refresh(FixupTable& t) {
 template <typename Move>
 void move_positions_above(FixupTable& t, int position, Move moved) {
     refresh(t);
+    // The usual case at the end of a body: nothing of this table lies above the position.
+    if (position >= -1 && t.destination_bound <= position &&
+        (t.by_origin.empty() || t.records[static_cast<std::size_t>(t.by_origin.back())].origin <= position))
+        return;
     if (position < -1) {
         // Markers (origin -1) are concerned too: simply look at every record.
         for (Fixup& f : t.records) {
@@ -342,6 +346,10 @@ void resolve_body_fixups(Compilation& c) {
         return;
     }
     int length = old_end - start;
+    if (t.records.empty()) {  // a body without jumps or markers keeps its bytes as they are
+        c.gen.body_length = length;
+        return;
+    }
 
     check_ranges(c, t);
     // Bytes are moved below only where every origin is known to be sound.

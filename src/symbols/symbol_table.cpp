@@ -79,22 +79,27 @@ std::uint64_t name_prefix_key(std::string_view name) {
 
 }  // namespace
 
-std::vector<Symbol*> symbols_by_name(const SymbolTable& table) {
+void sort_by_name(std::vector<Symbol*>& symbols) {
     // Most names differ within their first eight bytes: those are compared as one number.
     struct Keyed {
         std::uint64_t key;
         Symbol* symbol;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(table.in_order.size());
-    for (const auto& owned : table.in_order) keyed.push_back({name_prefix_key(owned->name), owned.get()});
+    keyed.reserve(symbols.size());
+    for (Symbol* s : symbols) keyed.push_back({name_prefix_key(s->name), s});
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.key != b.key) return a.key < b.key;
         return compare_names(a.symbol->name, b.symbol->name) < 0;
     });
+    for (std::size_t i = 0; i < keyed.size(); ++i) symbols[i] = keyed[i].symbol;
+}
+
+std::vector<Symbol*> symbols_by_name(const SymbolTable& table) {
     std::vector<Symbol*> sorted;
-    sorted.reserve(keyed.size());
-    for (const Keyed& k : keyed) sorted.push_back(k.symbol);
+    sorted.reserve(table.in_order.size());
+    for (const auto& owned : table.in_order) sorted.push_back(owned.get());
+    sort_by_name(sorted);
     return sorted;
 }
 

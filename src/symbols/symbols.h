@@ -116,6 +116,8 @@ struct SymbolTable {
 
 // The symbols of `table` in name order (compare_names).
 std::vector<Symbol*> symbols_by_name(const SymbolTable& table);
+// Puts `symbols`, whose names differ (without regard to case), in name order.
+void sort_by_name(std::vector<Symbol*>& symbols);
 
 struct Symbols {
     SymbolTable global;              // lives for the whole compilation
