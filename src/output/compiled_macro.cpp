@@ -114,8 +114,8 @@ void build_publics(Compilation& c) {
     if (c.driver.code_produced) add_public_entry(c, kMainEntryName, special_position(c.symbols.main), kPublicMain);
     // Only the public names are put in order: most of a program's names are not.
     std::vector<Symbol*> publics;
-    for (const auto& owned : c.symbols.global.in_order)
-        if ((owned->flags & SYM_PUBLIC) != 0 && owned.get() != c.symbols.main) publics.push_back(owned.get());
+    for (Symbol* s : c.symbols.global.in_order)
+        if ((s->flags & SYM_PUBLIC) != 0 && s != c.symbols.main) publics.push_back(s);
     sort_by_name(publics);
     for (const Symbol* s : publics) {
         add_public_entry(c, s->name, s->address, (s->flags & SYM_PROTECTED) ? kPublicProtected : kPublicPlain);
