@@ -131,6 +131,22 @@ std::vector<std::int32_t>::iterator first_origin_above(FixupTable& t, int positi
     });
 }
 
+// The same place, searched for from the end of the list: a shift mostly concerns the newest
+// records, so the steps doubling from the end find it in the logarithm of the tail's length.
+std::vector<std::int32_t>::iterator first_origin_above_from_end(FixupTable& t, int position) {
+    const auto above = [&t, position](std::int32_t r) { return t.records[static_cast<std::size_t>(r)].origin > position; };
+    auto low = t.by_origin.end();  // every record from here on lies above the position
+    std::ptrdiff_t step = 1;
+    while (low != t.by_origin.begin()) {
+        const auto probe = low - std::min(step, low - t.by_origin.begin());
+        if (!above(*probe))
+            return std::partition_point(probe + 1, low, [&above](std::int32_t r) { return !above(r); });
+        low = probe;
+        step *= 2;
+    }
+    return low;
+}
+
 void index_origin(FixupTable& t, int record) {
     const int origin = t.records[static_cast<std::size_t>(record)].origin;
     if (t.by_origin.empty() || t.records[static_cast<std::size_t>(t.by_origin.back())].origin <= origin)
@@ -178,6 +194,10 @@ void refresh(FixupTable& t) {
 template <typename Move>
 void move_positions_above(FixupTable& t, int position, Move moved) {
     refresh(t);
+    // The usual case at the end of a body: nothing of this table lies above the position.
+    if (position >= -1 && t.destination_bound <= position &&
+        (t.by_origin.empty() || t.records[static_cast<std::size_t>(t.by_origin.back())].origin <= position))
+        return;
     if (position < -1) {
         // Markers (origin -1) are concerned too: simply look at every record.
         for (Fixup& f : t.records) {
@@ -191,7 +211,7 @@ void move_positions_above(FixupTable& t, int position, Move moved) {
     // Origins: the records above the position are the tail of the ordered list, and they keep
     // their order among themselves. Only where the lowered tail meets the records just below
     // the position can the order need repair.
-    const auto tail = first_origin_above(t, position);
+    const auto tail = first_origin_above_from_end(t, position);
     for (auto at = tail; at != t.by_origin.end(); ++at) {
         Fixup& f = t.records[static_cast<std::size_t>(*at)];
         f.origin = moved(f.origin);
@@ -342,6 +362,10 @@ void resolve_body_fixups(Compilation& c) {
         return;
     }
     int length = old_end - start;
+    if (t.records.empty()) {  // a body without jumps or markers keeps its bytes as they are
+        c.gen.body_length = length;
+        return;
+    }
 
     check_ranges(c, t);
     // Bytes are moved below only where every origin is known to be sound.

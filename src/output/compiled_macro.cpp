@@ -112,8 +112,12 @@ void add_public_entry(Compilation& c, std::string_view name, int position, std::
 void build_publics(Compilation& c) {
     if (c.options.bound_output) return;
     if (c.driver.code_produced) add_public_entry(c, kMainEntryName, special_position(c.symbols.main), kPublicMain);
-    for (const Symbol* s : symbols_by_name(c.symbols.global)) {
-        if ((s->flags & SYM_PUBLIC) == 0 || s == c.symbols.main) continue;
+    // Only the public names are put in order: most of a program's names are not.
+    std::vector<Symbol*> publics;
+    for (Symbol* s : c.symbols.global.in_order)
+        if ((s->flags & SYM_PUBLIC) != 0 && s != c.symbols.main) publics.push_back(s);
+    sort_by_name(publics);
+    for (const Symbol* s : publics) {
         add_public_entry(c, s->name, s->address, (s->flags & SYM_PROTECTED) ? kPublicProtected : kPublicPlain);
     }
 }

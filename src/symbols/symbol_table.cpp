@@ -1,5 +1,11 @@
 // Declaring and finding names in the global, local and member tables.
 #include <algorithm>
+#include <cstddef>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "compilation.h"
 #include "frontend/tokens.h"
@@ -17,6 +23,70 @@ SourcePos current_pos(const Compilation& c) {
 
 }  // namespace
 
+namespace {
+
+// Slots of the first block of a pool; each further block has twice the slots of the one
+// before, up to kLargestBlock.
+constexpr std::size_t kFirstBlock = 8;
+constexpr std::size_t kLargestBlock = 256;
+
+void poison(void* at, std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(at, size);
+#else
+    (void)at;
+    (void)size;
+#endif
+}
+
+void unpoison(void* at, std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(at, size);
+#else
+    (void)at;
+    (void)size;
+#endif
+}
+
+Symbol* slots(const std::unique_ptr<std::byte[]>& bytes) { return reinterpret_cast<Symbol*>(bytes.get()); }
+
+}  // namespace
+
+SymbolPool::~SymbolPool() {
+    release_all();
+    for (Block& b : blocks_) unpoison(b.bytes.get(), b.capacity * sizeof(Symbol));
+}
+
+void SymbolPool::open_block() {
+    if (open_ == blocks_.size()) {
+        const std::size_t capacity = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().capacity, kLargestBlock);
+        // operator new[] for bytes aligns for any ordinary type, Symbol among them.
+        blocks_.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[capacity * sizeof(Symbol)]), capacity});
+        poison(blocks_.back().bytes.get(), capacity * sizeof(Symbol));
+    }
+    const Block& b = blocks_[open_++];
+    next_ = slots(b.bytes);
+    end_ = next_ + b.capacity;
+}
+
+Symbol* SymbolPool::make() {
+    if (next_ == end_) open_block();
+    Symbol* at = next_++;
+    unpoison(at, sizeof(Symbol));
+    return new (at) Symbol;
+}
+
+void SymbolPool::release_all() {
+    for (std::size_t i = 0; i < open_; ++i) {
+        Symbol* first = slots(blocks_[i].bytes);
+        Symbol* last = i + 1 == open_ ? next_ : first + blocks_[i].capacity;
+        for (Symbol* s = first; s != last; ++s) s->~Symbol();
+        poison(first, static_cast<std::size_t>(last - first) * sizeof(Symbol));
+    }
+    open_ = 0;
+    next_ = end_ = nullptr;
+}
+
 int compare_names(std::string_view a, std::string_view b) { return compare_no_case(a, b); }
 
 bool names_equal(std::string_view a, std::string_view b) { return equal_no_case(a, b); }
@@ -33,8 +103,7 @@ Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_
         return found;
     }
 
-    auto owned = std::make_unique<Symbol>();
-    Symbol* s = owned.get();
+    Symbol* s = table.pool.make();
     s->address = -1;
     s->file = pos.file;
     s->line = pos.line;
@@ -42,7 +111,7 @@ Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_
     s->global = create_flags & kDeclareGlobal;
     s->srcpos = c.lex.current.debug_entry;
     s->name.assign(name);
-    table.in_order.push_back(std::move(owned));
+    table.in_order.push_back(s);
     table.by_name.insert(s, hash);
     return s;
 }
@@ -79,22 +148,25 @@ std::uint64_t name_prefix_key(std::string_view name) {
 
 }  // namespace
 
-std::vector<Symbol*> symbols_by_name(const SymbolTable& table) {
+void sort_by_name(std::vector<Symbol*>& symbols) {
     // Most names differ within their first eight bytes: those are compared as one number.
     struct Keyed {
         std::uint64_t key;
         Symbol* symbol;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(table.in_order.size());
-    for (const auto& owned : table.in_order) keyed.push_back({name_prefix_key(owned->name), owned.get()});
+    keyed.reserve(symbols.size());
+    for (Symbol* s : symbols) keyed.push_back({name_prefix_key(s->name), s});
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.key != b.key) return a.key < b.key;
         return compare_names(a.symbol->name, b.symbol->name) < 0;
     });
-    std::vector<Symbol*> sorted;
-    sorted.reserve(keyed.size());
-    for (const Keyed& k : keyed) sorted.push_back(k.symbol);
+    for (std::size_t i = 0; i < keyed.size(); ++i) symbols[i] = keyed[i].symbol;
+}
+
+std::vector<Symbol*> symbols_by_name(const SymbolTable& table) {
+    std::vector<Symbol*> sorted = table.in_order;
+    sort_by_name(sorted);
     return sorted;
 }
 

@@ -2,6 +2,7 @@
 // kept in declaration order for the end-of-scope report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -90,15 +91,46 @@ struct Symbol {
     std::unique_ptr<SymbolTable> members;  // a register record's members
 };
 
+// The storage of one table's Symbols: blocks of slots handed out in order, so that a Symbol
+// costs no allocation of its own. Emptying the table destroys its Symbols and keeps the
+// blocks for the next ones (the local table is emptied at the end of every body). Under
+// AddressSanitizer a slot is poisoned while it holds no Symbol.
+class SymbolPool {
+public:
+    SymbolPool() = default;
+    SymbolPool(const SymbolPool&) = delete;
+    SymbolPool& operator=(const SymbolPool&) = delete;
+    ~SymbolPool();
+
+    // A new Symbol with every member at its default.
+    Symbol* make();
+    // Destroys every Symbol made so far.
+    void release_all();
+
+private:
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        std::size_t capacity = 0;  // slots
+    };
+    // Moves on to the block after the last one in use, making it when there is none.
+    void open_block();
+
+    std::vector<Block> blocks_;
+    std::size_t open_ = 0;    // blocks in use: all full except the last
+    Symbol* next_ = nullptr;  // the next free slot of the last block in use
+    Symbol* end_ = nullptr;   // the end of that block
+};
+
 // Case-insensitive name order: a-z mapped to A-Z, byte by byte, a prefix first.
 int compare_names(std::string_view a, std::string_view b);
 bool names_equal(std::string_view a, std::string_view b);
 
-// A table owns its Symbols. `by_name` finds them by name without regard to case;
-// `in_order` keeps declaration order.
+// A table owns its Symbols (in `pool`). `by_name` finds them by name without regard to
+// case; `in_order` keeps declaration order.
 struct SymbolTable {
     SymbolIndex by_name;
-    std::vector<std::unique_ptr<Symbol>> in_order;
+    std::vector<Symbol*> in_order;
+    SymbolPool pool;
 
     Symbol* find(std::string_view name) const { return find(name, SymbolIndex::hash(name)); }
     Symbol* find(std::string_view name, std::uint32_t hash) const {
@@ -107,15 +139,18 @@ struct SymbolTable {
     void clear() {
         by_name.clear();
         in_order.clear();
+        pool.release_all();
     }
 
     bool empty() const { return in_order.empty(); }
-    Symbol* first() const { return in_order.empty() ? nullptr : in_order.front().get(); }
-    Symbol* last() const { return in_order.empty() ? nullptr : in_order.back().get(); }
+    Symbol* first() const { return in_order.empty() ? nullptr : in_order.front(); }
+    Symbol* last() const { return in_order.empty() ? nullptr : in_order.back(); }
 };
 
 // The symbols of `table` in name order (compare_names).
 std::vector<Symbol*> symbols_by_name(const SymbolTable& table);
+// Puts `symbols`, whose names differ (without regard to case), in name order.
+void sort_by_name(std::vector<Symbol*>& symbols);
 
 struct Symbols {
     SymbolTable global;              // lives for the whole compilation

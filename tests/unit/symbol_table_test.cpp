@@ -2,6 +2,7 @@
 // the end-of-scope report, the predefined names and command-line defines.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,39 @@ TEST_F(SymbolTableTest, ManyNamesDeclaredInSortedOrderAreAllFound) {
         ASSERT_EQ(s->name, n);
     }
     EXPECT_EQ(name_order(c.symbols.global), names);
+}
+
+// An emptied table makes its next Symbols in the storage of the old ones: over several
+// blocks of it, every new Symbol starts from the defaults and nothing of an old one is found.
+TEST_F(SymbolTableTest, SymbolsMadeAfterTheTableIsEmptiedStartFresh) {
+    SymbolTable& t = c.symbols.local;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 300; ++i) {
+            Symbol* s = declare(t, "v" + std::to_string(round) + "_" + std::to_string(i), SourcePos{3, 7, 0});
+            ASSERT_EQ(s->kind, kKindNone);
+            ASSERT_EQ(s->type, kTypeNone);
+            ASSERT_EQ(s->flags, 0);
+            ASSERT_EQ(s->address, -1);
+            ASSERT_EQ(s->value, 0);
+            ASSERT_EQ(s->parent, nullptr);
+            ASSERT_TRUE(s->text.empty() && s->params.empty() && !s->members);
+            s->kind = kKindVariable;
+            s->type = kTypeRecord;
+            s->flags = SYM_REFERENCED | SYM_DEFINED;
+            s->address = 40;
+            s->value = 9;
+            s->parent = s;
+            s->text = std::string(40, 't');
+            s->params.assign(3, ParamPair{kTypeInteger, 1});
+            s->members = std::make_unique<SymbolTable>();
+            declare(*s->members, "m");
+        }
+        ASSERT_EQ(t.in_order.size(), 300u);
+        EXPECT_EQ(t.in_order[299]->name, "v" + std::to_string(round) + "_299");
+        t.clear();
+        EXPECT_TRUE(t.empty());
+        EXPECT_EQ(t.find("v0_5"), nullptr);
+    }
 }
 
 TEST_F(SymbolTableTest, LocalIsFoundBeforeGlobalUntilItsScopeCloses) {
