@@ -1,6 +1,6 @@
 #include "frontend/files.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "compilation.h"
 #include "diagnostics/report.h"
@@ -25,7 +25,9 @@ FileSlot& slot_of(Compilation& c, int slot) { return c.files.table[static_cast<s
 // The files the compiler is about to change: a kept source text may no longer be what the
 // file holds.
 void forget_source_texts(Compilation& c) {
-    if (!c.files.source_texts.empty()) c.files.source_texts.clear();
+    if (c.files.source_texts.empty()) return;
+    c.files.source_texts.clear();
+    c.files.last_text = nullptr;
 }
 
 // Whether another slot can be taken; reports "Too many files open" at `at` (or without
@@ -95,10 +97,17 @@ int open_file_at(Compilation& c, SourcePos at, OpenMode mode, std::string_view p
 int open_source_file(Compilation& c, const SourcePos* at, std::string_view path, SourceBuffer& buffer,
                      long& first_block) {
     Files& f = c.files;
-    if (auto kept = f.source_texts.find(path); kept != f.source_texts.end()) {
+    // A run of includes opens one name again and again: the last one is tried before the hash.
+    const SourceTexts::value_type* kept = f.last_text;
+    if (kept == nullptr || kept->first != path) {
+        auto found = f.source_texts.find(path);
+        kept = found == f.source_texts.end() ? nullptr : &*found;
+    }
+    if (kept != nullptr) {
         if (!slot_available(c, at)) return -1;
+        f.last_text = kept;
         const std::string& text = kept->second;
-        std::copy(text.begin(), text.end(), buffer.begin());
+        if (!text.empty()) std::memcpy(buffer.data(), text.data(), text.size());
         first_block = static_cast<long>(text.size());
         return take_slot(c, path, -1, false, std::string());
     }
@@ -107,7 +116,7 @@ int open_source_file(Compilation& c, const SourcePos* at, std::string_view path,
     first_block = os_read_once(slot_of(c, slot).fd, buffer.data(), kSourceReadSize);
     // Fewer bytes than asked for are the whole file: reading it again would give the same.
     if (first_block >= 0 && first_block < kSourceReadSize)
-        f.source_texts.emplace(path, std::string(buffer.begin(), buffer.begin() + first_block));
+        f.last_text = &*f.source_texts.emplace(path, std::string(buffer.begin(), buffer.begin() + first_block)).first;
     return slot;
 }
 

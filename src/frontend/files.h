@@ -117,6 +117,7 @@ struct Files {
     DirectoryCache directories;                // what the run has read of its directories
     SourceBuffer spare_buffer;                 // an ended file's read buffer, for the next one
     SourceTexts source_texts;                  // sources read whole at their open, for opening again
+    const SourceTexts::value_type* last_text = nullptr;  // the one opened last, checked first
 };
 
 // File operations. The handle is a slot number, -1 for none. Failures are reported with
