@@ -97,9 +97,11 @@ int open_file_at(Compilation& c, SourcePos at, OpenMode mode, std::string_view p
 int open_source_file(Compilation& c, const SourcePos* at, std::string_view path, SourceBuffer& buffer,
                      long& first_block) {
     Files& f = c.files;
+    // Only included files are kept: the main source and a list file are opened once a run.
+    const bool included = at != nullptr;
     // A run of includes opens one name again and again: the last one is tried before the hash.
-    const SourceTexts::value_type* kept = f.last_text;
-    if (kept == nullptr || kept->first != path) {
+    const SourceTexts::value_type* kept = included ? f.last_text : nullptr;
+    if (included && (kept == nullptr || kept->first != path)) {
         auto found = f.source_texts.find(path);
         kept = found == f.source_texts.end() ? nullptr : &*found;
     }
@@ -115,7 +117,7 @@ int open_source_file(Compilation& c, const SourcePos* at, std::string_view path,
     if (slot < 0) return -1;
     first_block = os_read_once(slot_of(c, slot).fd, buffer.data(), kSourceReadSize);
     // Fewer bytes than asked for are the whole file: reading it again would give the same.
-    if (first_block >= 0 && first_block < kSourceReadSize)
+    if (included && first_block >= 0 && first_block < kSourceReadSize)
         f.last_text = &*f.source_texts.emplace(path, std::string(buffer.begin(), buffer.begin() + first_block)).first;
     return slot;
 }

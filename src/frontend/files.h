@@ -116,7 +116,7 @@ struct Files {
     int debug_current = 0;                     // the current entry number
     DirectoryCache directories;                // what the run has read of its directories
     SourceBuffer spare_buffer;                 // an ended file's read buffer, for the next one
-    SourceTexts source_texts;                  // sources read whole at their open, for opening again
+    SourceTexts source_texts;                  // included files read whole at their open, for including again
     const SourceTexts::value_type* last_text = nullptr;  // the one opened last, checked first
 };
 
@@ -139,9 +139,10 @@ int create_new_file(Compilation& c, std::string_view path, bool delete_on_close 
 
 // Opens `path` as a source file in a new top slot (an open failure reported at `at` when
 // given) and reads its first block into `buffer`, which holds kSourceBufferSize bytes;
-// `first_block` receives what the read gave (-1 on a failure, errno set). A file that fit
-// into its first block is kept for the rest of the run: opening the same name again reads
-// nothing and takes a slot without a descriptor. Returns the slot, -1 when the open failed.
+// `first_block` receives what the read gave (-1 on a failure, errno set). An included file
+// (one opened with `at`, the position of the include's operand) that fit into its first
+// block is kept for the rest of the run: including the same name again reads nothing and
+// takes a slot without a descriptor. Returns the slot, -1 when the open failed.
 int open_source_file(Compilation& c, const SourcePos* at, std::string_view path, SourceBuffer& buffer,
                      long& first_block);
 

@@ -14,6 +14,9 @@ namespace {
 
 using testing_support::TempDir;
 
+// Where an include's operand would be: opened with a position, a file is an included one.
+constexpr SourcePos kAt{1, 1, 0};
+
 struct SourceTexts : ::testing::Test {
     TempDir dir;
     std::string out;
@@ -23,6 +26,12 @@ struct SourceTexts : ::testing::Test {
     SourceTexts() {
         io.capture = &out;
         c.options.quiet = true;
+    }
+
+    std::string take_all() {
+        std::string seen;
+        while (next_token(c) != tok::EndOfFile) seen += c.lex.current.text + " ";
+        return seen;
     }
 
     // Reads the tokens up to the end of the included file on top and describes them as
@@ -44,15 +53,15 @@ struct SourceTexts : ::testing::Test {
 // its positions, slot and name are those of a file opened anew.
 TEST_F(SourceTexts, AFileIncludedAgainIsNotReadAgain) {
     const std::string inc = dir.write("step.inc", "a\n b");
-    open_source(c, dir.write("main.s", "x\ny\nz"));
+    open_source(c, dir.write("main.s", "x\ny\nz w"));
     next_token(c);  // x
 
-    ASSERT_EQ(open_source(c, inc), 2);
+    ASSERT_EQ(open_source(c, inc, kAt), 2);
     EXPECT_GE(c.files.table[2].fd, 0);
     EXPECT_EQ(read_included(), "a@1:1:1 b@1:2:2 ");  // y in main ends it
 
     dir.write("step.inc", "changed");
-    ASSERT_EQ(open_source(c, inc), 2);
+    ASSERT_EQ(open_source(c, inc, kAt), 2);
     EXPECT_EQ(c.files.table[2].fd, -1);
     EXPECT_EQ(c.files.table[2].name, inc);
     EXPECT_EQ(read_included(), "a@2:1:1 b@2:2:2 ");
@@ -62,6 +71,11 @@ TEST_F(SourceTexts, AFileIncludedAgainIsNotReadAgain) {
     EXPECT_FALSE(c.files.table[2].open);
     EXPECT_EQ(c.files.opened_names, (std::vector<std::string>{dir.at("main.s"), inc, inc}));
     EXPECT_EQ(out, "");
+
+    // Opened without an include's position, the same name is read as it is now; the main
+    // source then goes on.
+    open_source(c, inc);
+    EXPECT_EQ(take_all(), "changed w ");
 }
 
 // Every change the compiler makes to a file drops the kept texts: the next open reads the file.
@@ -70,7 +84,7 @@ TEST_F(SourceTexts, TheCompilersOwnChangesAreSeen) {
     open_source(c, dir.write("main.s", "m m m m m m m m m m m m"));
     next_token(c);
     const auto include_reads = [&] {
-        const int slot = open_source(c, inc);
+        const int slot = open_source(c, inc, kAt);
         const bool read = c.files.table[static_cast<std::size_t>(slot)].fd >= 0;
         read_included();
         return read;
@@ -100,10 +114,10 @@ TEST_F(SourceTexts, TheCompilersOwnChangesAreSeen) {
 
 // A file longer than one read is read at every open, block by block.
 TEST_F(SourceTexts, ALargeFileIsNotKept) {
-    const std::string inc = dir.write("big.inc", std::string(kSourceReadSize, ' ') + "w");
-    open_source(c, dir.write("main.s", "x"));
+    const std::string inc = dir.write("big.inc", std::string(kSourceReadSize, ' ') + "w\n");
+    open_source(c, dir.write("main.s", "x y"));
     for (int round = 0; round < 2; ++round) {
-        const int slot = open_source(c, inc);
+        const int slot = open_source(c, inc, kAt);
         EXPECT_GE(c.files.table[static_cast<std::size_t>(slot)].fd, 0);
         EXPECT_EQ(read_included(), "w@" + std::to_string(round + 1) + ":1:" + std::to_string(kSourceReadSize + 1) + " ");
     }
