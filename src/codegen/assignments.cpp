@@ -137,7 +137,15 @@ void compile_assignment(Compilation& c, bool index_allowed, Symbol& p) {
 Symbol* compile_assignment_statement(Compilation& c) {
     const bool marking = c.symbols.reference_marking;
     c.symbols.reference_marking = false;
-    Symbol* s = lookup_qualified(c, true);
+    Symbol* named = lookup_symbol(c, c.lex.current.text);
+    c.symbols.reference_marking = marking;
+    return compile_assignment_to(c, named);
+}
+
+Symbol* compile_assignment_to(Compilation& c, Symbol* named) {
+    const bool marking = c.symbols.reference_marking;
+    c.symbols.reference_marking = false;
+    Symbol* s = follow_member(c, named);
     c.symbols.reference_marking = marking;
     if (s == nullptr || s->kind != kKindVariable) {
         report_msg_here(c, Msg::VariableNotFound, {std::string_view(c.lex.current.text)});

@@ -82,6 +82,12 @@ void compile_identifier_statement(Compilation& c) {
     Symbol* s = lookup_qualified(c, false);
     c.symbols.reference_marking = marking;
 
+    if (s != nullptr && s->kind == kKindVariable) {
+        // Writing through a by-reference parameter is a use of it.
+        if (s->type & kTypeByReference) s->flags |= SYM_REFERENCED;
+        compile_assignment_to(c, s);
+        return;
+    }
     const std::string name = c.lex.current.text;
     const SourcePos at = current_pos(c);
     if (s != nullptr) {
@@ -95,11 +101,6 @@ void compile_identifier_statement(Compilation& c) {
             case kKindMenu:
                 s->flags |= SYM_REFERENCED;
                 compile_named_call(c, *s);
-                return;
-            case kKindVariable:
-                // Writing through a by-reference parameter is a use of it.
-                if (s->type & kTypeByReference) s->flags |= SYM_REFERENCED;
-                compile_assignment_statement(c);
                 return;
             default:
                 report_msg_here(c, Msg::InvalidUseOfIdentifier, {std::string_view(name)});

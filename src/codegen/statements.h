@@ -19,6 +19,8 @@ bool at_statement_terminator(const Compilation& c);
 // `name = value` (or an indexed form) with the name current; returns the target, null when
 // no variable was found.
 Symbol* compile_assignment_statement(Compilation& c);
+// The same with the name current and already looked up as `named` (null when not found).
+Symbol* compile_assignment_to(Compilation& c, Symbol* named);
 // Type mismatch (302) at `pos` when the two types are of different classes.
 void check_same_class(Compilation& c, SourcePos pos, int expected, int actual);
 

@@ -1,5 +1,7 @@
 #include "frontend/files.h"
 
+#include <cstring>
+
 #include "compilation.h"
 #include "diagnostics/report.h"
 #include "platform/dir_search.h"
@@ -20,19 +22,45 @@ bool check_handle(Compilation& c, int slot) {
 
 FileSlot& slot_of(Compilation& c, int slot) { return c.files.table[static_cast<std::size_t>(slot)]; }
 
+// The files the compiler is about to change: a kept source text may no longer be what the
+// file holds.
+void forget_source_texts(Compilation& c) {
+    if (c.files.source_texts.empty()) return;
+    c.files.source_texts.clear();
+    c.files.last_text = nullptr;
+}
+
+// Whether another slot can be taken; reports "Too many files open" at `at` (or without
+// position) when none can.
+bool slot_available(Compilation& c, const SourcePos* at) {
+    if (c.files.top < kFileSlots - 1) return true;
+    if (at) {
+        report_msg_at(c, *at, Msg::TooManyFilesOpen);
+    } else {
+        report_msg_general(c, Msg::TooManyFilesOpen);
+    }
+    return false;
+}
+
+// Enters an opened file (`fd`, -1 for a kept source text) in a new top slot.
+int take_slot(Compilation& c, std::string_view path, int fd, bool delete_on_close, std::string work_name) {
+    int slot = ++c.files.top;
+    FileSlot& s = slot_of(c, slot);
+    s.name.assign(path.substr(0, kMaxFileName));
+    s.open = true;
+    s.fd = fd;
+    s.delete_on_close = delete_on_close;
+    s.work_name = std::move(work_name);
+    s.source = SourceState{};
+    return slot;
+}
+
 // The shared body of the open operations: a new top slot, the failure reported by `failure`
 // at `at` (or without position), nothing reported when `quiet`.
 int open_in_new_slot(Compilation& c, const SourcePos* at, Msg failure, OpenMode mode, std::string_view path,
                      bool delete_on_close, bool quiet) {
-    Files& f = c.files;
-    if (f.top >= kFileSlots - 1) {
-        if (at) {
-            report_msg_at(c, *at, Msg::TooManyFilesOpen);
-        } else {
-            report_msg_general(c, Msg::TooManyFilesOpen);
-        }
-        return -1;
-    }
+    if (!slot_available(c, at)) return -1;
+    if (mode != kOpenRead && mode != kOpenSource) forget_source_texts(c);
     std::string work_name;
     int fd = mode == kOpenWrite && delete_on_close ? os_create_beside(path, work_name) : os_open(path, mode);
     if (fd < 0) {
@@ -45,22 +73,14 @@ int open_in_new_slot(Compilation& c, const SourcePos* at, Msg failure, OpenMode 
         }
         return -1;
     }
-    int slot = ++f.top;
-    FileSlot& s = slot_of(c, slot);
-    s.name.assign(path.substr(0, kMaxFileName));
-    s.open = true;
-    s.fd = fd;
-    s.delete_on_close = delete_on_close;
-    s.work_name = std::move(work_name);
-    s.source = SourceState{};
-    return slot;
+    return take_slot(c, path, fd, delete_on_close, std::move(work_name));
 }
 
 }  // namespace
 
 Files::~Files() {
     for (FileSlot& s : table) {
-        if (s.open) os_close(s.fd);
+        if (s.open && s.fd >= 0) os_close(s.fd);
         if (!s.work_name.empty()) os_unlink(s.work_name);
         s.open = false;
     }
@@ -72,6 +92,34 @@ int open_file(Compilation& c, OpenMode mode, std::string_view path, bool delete_
 
 int open_file_at(Compilation& c, SourcePos at, OpenMode mode, std::string_view path, bool delete_on_close) {
     return open_in_new_slot(c, &at, Msg::ErrorOpeningFile, mode, path, delete_on_close, false);
+}
+
+int open_source_file(Compilation& c, const SourcePos* at, std::string_view path, SourceBuffer& buffer,
+                     long& first_block) {
+    Files& f = c.files;
+    // Only included files are kept: the main source and a list file are opened once a run.
+    const bool included = at != nullptr;
+    // A run of includes opens one name again and again: the last one is tried before the hash.
+    const SourceTexts::value_type* kept = included ? f.last_text : nullptr;
+    if (included && (kept == nullptr || kept->first != path)) {
+        auto found = f.source_texts.find(path);
+        kept = found == f.source_texts.end() ? nullptr : &*found;
+    }
+    if (kept != nullptr) {
+        if (!slot_available(c, at)) return -1;
+        f.last_text = kept;
+        const std::string& text = kept->second;
+        if (!text.empty()) std::memcpy(buffer.data(), text.data(), text.size());
+        first_block = static_cast<long>(text.size());
+        return take_slot(c, path, -1, false, std::string());
+    }
+    int slot = open_in_new_slot(c, at, Msg::ErrorOpeningFile, kOpenSource, path, false, false);
+    if (slot < 0) return -1;
+    first_block = os_read_once(slot_of(c, slot).fd, buffer.data(), kSourceReadSize);
+    // Fewer bytes than asked for are the whole file: reading it again would give the same.
+    if (included && first_block >= 0 && first_block < kSourceReadSize)
+        f.last_text = &*f.source_texts.emplace(path, std::string(buffer.begin(), buffer.begin() + first_block)).first;
+    return slot;
 }
 
 int create_file(Compilation& c, OpenMode mode, std::string_view path, bool delete_on_close) {
@@ -97,6 +145,7 @@ void keep_file(Compilation& c, int slot) {
         std::string work = std::move(s.work_name);
         s.work_name.clear();
         s.open = false;
+        forget_source_texts(c);
         bool closed = os_close(s.fd);
         s.fd = -1;
         if (!closed) {
@@ -121,12 +170,14 @@ bool close_file(Compilation& c, int slot) {
     FileSlot& s = slot_of(c, slot);
     if (!s.open) return true;
     s.open = false;
-    bool ok = os_close(s.fd);
+    // A slot that holds a kept source text has no descriptor.
+    bool ok = s.fd < 0 || os_close(s.fd);
     s.fd = -1;
     if (!ok) {
         report_msg_general(c, Msg::ErrorClosingFile, {s.name});
     }
     if (s.delete_on_close) {
+        forget_source_texts(c);
         std::string victim = s.work_name.empty() ? s.name : s.work_name;
         s.work_name.clear();
         s.delete_on_close = false;
@@ -160,6 +211,8 @@ bool write_file(Compilation& c, std::size_t count, const void* data, int slot) {
     if (!check_handle(c, slot)) return false;
     if (count == 0) return true;
     FileSlot& s = slot_of(c, slot);
+    // A work file changes no name until it is kept.
+    if (s.work_name.empty()) forget_source_texts(c);
     bool disk_full = false;
     long n = os_write(s.fd, data, count, disk_full);
     if (n < 0) {
@@ -182,6 +235,7 @@ std::int64_t seek_file(Compilation& c, std::int64_t offset, SeekOrigin origin, i
 }
 
 bool rename_file(Compilation& c, std::string_view new_name, std::string_view old_name) {
+    forget_source_texts(c);
     if (os_rename(old_name, new_name)) return true;
     report_msg_general(c, Msg::ErrorRenamingTo, {old_name, new_name});
     return false;
@@ -199,6 +253,7 @@ bool rename_file(Compilation& c, int new_slot, int old_slot) {
 }
 
 bool erase_file(Compilation& c, std::string_view path) {
+    forget_source_texts(c);
     if (os_unlink(path)) return true;
     report_msg_general(c, Msg::ErrorErasingFile, {path});
     return false;

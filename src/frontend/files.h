@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -90,6 +92,13 @@ struct DebugSource {
     int parent = 0;            // entry number of the including file, 0 for the main source
 };
 
+// The texts of source files kept for the run, by the name they were opened under.
+struct SourceTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+using SourceTexts = std::unordered_map<std::string, std::string, SourceTextHash, std::equal_to<>>;
+
 struct Files {
     Files() = default;
     Files(const Files&) = delete;
@@ -107,6 +116,8 @@ struct Files {
     int debug_current = 0;                     // the current entry number
     DirectoryCache directories;                // what the run has read of its directories
     SourceBuffer spare_buffer;                 // an ended file's read buffer, for the next one
+    SourceTexts source_texts;                  // included files read whole at their open, for including again
+    const SourceTexts::value_type* last_text = nullptr;  // the one opened last, checked first
 };
 
 // File operations. The handle is a slot number, -1 for none. Failures are reported with
@@ -125,6 +136,15 @@ int create_file(Compilation& c, OpenMode mode, std::string_view path, bool delet
 // Creates `path`, failing without any report when the name exists: the work files that
 // replace the editor's executable and existing separate files. -1 on failure.
 int create_new_file(Compilation& c, std::string_view path, bool delete_on_close = false);
+
+// Opens `path` as a source file in a new top slot (an open failure reported at `at` when
+// given) and reads its first block into `buffer`, which holds kSourceBufferSize bytes;
+// `first_block` receives what the read gave (-1 on a failure, errno set). An included file
+// (one opened with `at`, the position of the include's operand) that fit into its first
+// block is kept for the rest of the run: including the same name again reads nothing and
+// takes a slot without a descriptor. Returns the slot, -1 when the open failed.
+int open_source_file(Compilation& c, const SourcePos* at, std::string_view path, SourceBuffer& buffer,
+                     long& first_block);
 
 // Sets the delete-on-close mark of an open slot (the file is deleted under its name).
 void mark_for_deletion(Compilation& c, int slot);

@@ -68,15 +68,16 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
         if (including > 0) f.source = std::move(f.table[static_cast<std::size_t>(including)].source);
         return -1;
     };
-    int slot = at ? open_file_at(c, *at, kOpenSource, path) : open_file(c, kOpenSource, path);
-    if (slot < 0) return resume_including();
-
     // The first block is read at once: a directory, which opens like a file here, shows itself
     // by failing to be read and is refused as a file that cannot be opened.
     SourceState s;
     s.buffer.swap(f.spare_buffer);
     s.buffer.resize(kSourceBufferSize);
-    s.first_block = os_read_once(f.table[static_cast<std::size_t>(slot)].fd, s.buffer.data(), kSourceReadSize);
+    int slot = open_source_file(c, at ? &*at : nullptr, path, s.buffer, s.first_block);
+    if (slot < 0) {
+        f.spare_buffer.swap(s.buffer);
+        return resume_including();
+    }
     if (s.first_block < 0 && errno == EISDIR) {
         close_file(c, slot);
         --f.top;
