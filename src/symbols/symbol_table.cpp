@@ -164,12 +164,6 @@ void sort_by_name(std::vector<Symbol*>& symbols) {
     for (std::size_t i = 0; i < keyed.size(); ++i) symbols[i] = keyed[i].symbol;
 }
 
-std::vector<Symbol*> symbols_by_name(const SymbolTable& table) {
-    std::vector<Symbol*> sorted = table.in_order;
-    sort_by_name(sorted);
-    return sorted;
-}
-
 Symbol* lookup_symbol(Compilation& c, std::string_view name) {
     const std::uint32_t hash = SymbolIndex::hash(name);
     Symbol* found = c.symbols.local.find(name, hash);

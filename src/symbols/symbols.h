@@ -147,9 +147,7 @@ struct SymbolTable {
     Symbol* last() const { return in_order.empty() ? nullptr : in_order.back(); }
 };
 
-// The symbols of `table` in name order (compare_names).
-std::vector<Symbol*> symbols_by_name(const SymbolTable& table);
-// Puts `symbols`, whose names differ (without regard to case), in name order.
+// Puts `symbols`, whose names differ (without regard to case), in name order (compare_names).
 void sort_by_name(std::vector<Symbol*>& symbols);
 
 struct Symbols {

@@ -60,8 +60,10 @@ std::vector<std::string> declaration_order(const SymbolTable& t) {
 }
 
 std::vector<std::string> name_order(const SymbolTable& t) {
+    std::vector<Symbol*> sorted = t.in_order;
+    sort_by_name(sorted);
     std::vector<std::string> names;
-    for (const Symbol* s : symbols_by_name(t)) names.push_back(s->name);
+    for (const Symbol* s : sorted) names.push_back(s->name);
     return names;
 }
 
