@@ -53,7 +53,14 @@ int reserve_local(Compilation& c, int size) {
     return c.decl.local_size;
 }
 
-void begin_procedure(Compilation& c, int param_size) {
+namespace {
+
+// Bytes of the entry and exit sequence of a body without statements: PARAMS when there are
+// parameters, FRAME and RET.
+int bare_frame_size(int param_size) { return (param_size != 0 ? kFrameInstructionSize : 0) + kFrameInstructionSize + 1; }
+
+// The state of a new body at the current position, before its entry sequence is written.
+void open_frame(Compilation& c, int param_size) {
     DeclState& d = c.decl;
     c.driver.code_produced = true;  // the publics list gets its "++main++" entry
     d.entry = c.code.position;
@@ -67,6 +74,12 @@ void begin_procedure(Compilation& c, int param_size) {
     if (c.options.debug_info) debug_begin_body(c);
     c.gen.body_start = d.entry;
     c.gen.body_length = 0;
+}
+
+}  // namespace
+
+void begin_procedure(Compilation& c, int param_size) {
+    open_frame(c, param_size);
     if (param_size != 0) {
         emit_opcode(c, PARAMS);
         emit_word(c, param_size);
@@ -102,6 +115,30 @@ void end_procedure(Compilation& c, int return_type, const std::string& name) {
     else
         patch_word(c, frame_at + 1, frame_size);
     d.code_length = c.code.position - d.entry;
+}
+
+bool begin_bodiless_frame(Compilation& c, int param_size) {
+    const CodeBuffer& b = c.code;
+    // Where the sequence would not fit, the caller writes it so that the image reports itself
+    // full exactly as it does for a body.
+    if (!b.storage || b.position < 0 || b.position > b.capacity - bare_frame_size(param_size)) return false;
+    open_frame(c, param_size);
+    return true;
+}
+
+void end_bodiless_frame(Compilation& c) {
+    DeclState& d = c.decl;
+    // What end_procedure leaves after a heading without statements: the last instruction is
+    // the FRAME just written, so RET follows it; the body table has no record, so the body
+    // keeps its bytes; and the frame is empty (nothing reserved a local or a temporary since
+    // open_frame), so the FRAME instruction goes again.
+    close_scope(c, false);
+    if (c.diag.error_count == 0) c.gen.body_length = bare_frame_size(d.param_size);
+    d.frame_size = 0;
+    shift_fixups(c, c.global_fixups, -kFrameInstructionSize, d.entry);
+    if (c.options.debug_info) debug_shift_lines(c, -kFrameInstructionSize, d.entry);
+    d.code_length = bare_frame_size(d.param_size) - kFrameInstructionSize;
+    clear_last_instruction(c);
 }
 
 }  // namespace kc32

@@ -180,7 +180,9 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     p->size = compile_parameter_list(c, p->params);
     expect_rparen(c);
 
-    begin_procedure(c, p->size);
+    // A forward heading, read at the top level, takes back whatever it would write.
+    const bool bodiless = forward && !external && begin_bodiless_frame(c, p->size);
+    if (!bodiless) begin_procedure(c, p->size);
     if (existed && (external || previous != p->params))
         report_msg_at(c, name_pos, Msg::ErrorInRedeclarationOf, {name});
 
@@ -194,7 +196,10 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         compile_statements(c);
     }
     if (debug) debug_record_line(c, c.code.position, c.lex.current.line);
-    end_procedure(c, return_type, name);
+    if (bodiless)
+        end_bodiless_frame(c);
+    else
+        end_procedure(c, return_type, name);
     if (!forward && !external) map_entry(c, d.frame_size, d.code_length, name, kMapProc);
     if (debug) debug_end_procedure(c, *p, d.code_length);
     c.gen.decl_context = context;

@@ -7,13 +7,9 @@
 
 namespace kc32 {
 
-namespace {
-
 // The catalogue never changes, so its index is built once, by the compiler.
-constexpr NameIndex builtin_index = build_name_index(BUILTINS);
-static_assert(builtin_index.start[26] == BUILTIN_COUNT, "every built-in name begins with a letter");
-
-}  // namespace
+constinit const NameIndex builtin_index = build_name_index(BUILTINS);
+static_assert(build_name_index(BUILTINS).start[26] == BUILTIN_COUNT, "every built-in name begins with a letter");
 
 std::span<const BuiltinCommand> builtin_catalogue() { return BUILTINS; }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "symbols/catalogue_index.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
@@ -50,6 +51,9 @@ std::span<const BuiltinCommand> builtin_catalogue();
 
 // The record used when a FORM_NO_ARGS built-in is called with arguments: the one after it.
 const BuiltinCommand& with_arguments_variant(const BuiltinCommand& b);
+
+// The name index of the catalogue, for a quick may_name_record before a find_builtin.
+extern const NameIndex builtin_index;
 
 // The built-in named `name` (without regard to case), or null. Internal entries are found
 // only in system mode.

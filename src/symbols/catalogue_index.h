@@ -61,15 +61,22 @@ constexpr NameIndex build_name_index(const Records& records) {
     return index;
 }
 
+// False when no record can be named `name`, by the checks find_name makes before its search;
+// cheap enough to be made inline before calling a lookup.
+constexpr bool may_name_record(const NameIndex& index, std::string_view name) {
+    if (name.empty() || name[0] == '_' || name.back() == '+') return false;
+    const int slot = letter_slot(name);
+    if (slot < 0) return false;
+    return (index.shapes[NameIndex::shape_row(name)][static_cast<std::size_t>(slot)] & NameIndex::last_bit(name)) != 0;
+}
+
 // The number of the record named `name` (without regard to case), or -1. A name beginning
 // with "_" never names a record, nor does one ending in "+": those records are the
 // with-arguments variants of the record before them and are reached only from it.
 template <class Records>
 constexpr int find_name(const Records& records, const NameIndex& index, std::string_view name) {
-    if (name.empty() || name[0] == '_' || name.back() == '+') return -1;
+    if (!may_name_record(index, name)) return -1;
     int slot = letter_slot(name);
-    if (slot < 0) return -1;
-    if (!(index.shapes[NameIndex::shape_row(name)][static_cast<std::size_t>(slot)] & NameIndex::last_bit(name))) return -1;
     int low = index.start[slot];
     int high = index.start[slot + 1] - 1;
     auto first = static_cast<unsigned char>(name[0] | 0x20);

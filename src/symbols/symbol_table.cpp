@@ -83,8 +83,16 @@ void SymbolPool::release_all() {
         for (Symbol* s = first; s != last; ++s) s->~Symbol();
         poison(first, static_cast<std::size_t>(last - first) * sizeof(Symbol));
     }
-    open_ = 0;
-    next_ = end_ = nullptr;
+    if (blocks_.empty()) {
+        open_ = 0;
+        next_ = end_ = nullptr;
+        return;
+    }
+    // The first block stays open: the local table is emptied at the end of every body and
+    // mostly refilled at once.
+    open_ = 1;
+    next_ = slots(blocks_.front().bytes);
+    end_ = next_ + blocks_.front().capacity;
 }
 
 int compare_names(std::string_view a, std::string_view b) { return compare_no_case(a, b); }

@@ -446,6 +446,42 @@ TEST_F(DeclarationsTest, ForwardLeavesNoBytesAndTheDefinitionCompletesIt) {
     EXPECT_TRUE(reported(100).empty());
 }
 
+TEST_F(DeclarationsTest, ForwardHeadingNeedsRoomForTheSequenceItTakesBack) {
+    // A forward heading leaves no bytes, but like a body it needs room for its entry and exit
+    // sequence: PARAMS (3 bytes) when it has parameters, FRAME (3) and RET (1). Main after it
+    // needs FRAME and RET, and starts where the heading began.
+    struct Case {
+        const char* source;
+        int room;  // bytes left in the image before the heading
+        bool fits;
+    } cases[] = {
+        {"forward proc P(integer a)\nproc Main()\nend\n", 7, true},
+        {"forward proc P(integer a)\nproc Main()\nend\n", 6, false},
+        {"forward proc Q()\nproc Main()\nend\n", 4, true},
+        {"forward proc Q()\nproc Main()\nend\n", 3, false},
+    };
+    for (const Case& tc : cases) {
+        Session r;
+        r.open(dir.write("t.s", tc.source));
+        const int start = r.c.code.capacity - tc.room;
+        set_position(r.c, start);
+        bool ended = false;
+        try {
+            compile_declarations(r.c);
+        } catch (const FatalStop&) {
+            ended = true;
+        }
+        EXPECT_EQ(ended, !tc.fits) << tc.source << tc.room;
+        // The report comes where the sequence would be written: after the heading's ")".
+        EXPECT_EQ(r.text().find("Error   2332  (2,1)      Macro too long") != std::string::npos, !tc.fits)
+            << tc.source << tc.room << r.text();
+        if (tc.fits) {
+            EXPECT_EQ(r.global("Main").address, start) << tc.source;
+            EXPECT_EQ(r.c.code.position, start + 1) << tc.source;  // RET alone
+        }
+    }
+}
+
 TEST_F(DeclarationsTest, RedeclarationWithOtherParametersOrTypeIsError217) {
     for (const char* source : {"forward proc P(integer a)\nproc P(string a)\nend\n",
                                "forward integer proc P()\nproc P()\nend\n",
