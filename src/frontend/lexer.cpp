@@ -30,7 +30,7 @@ static_assert(!kWordChar[0], "the byte behind the read data stops a scan over a 
 bool is_word_char(int ch) { return kWordChar[static_cast<std::size_t>(ch)]; }
 
 // The character as the token text; the code from the class table; the character consumed.
-bool single(Compilation& c, Token& t, SourceState& s) {
+[[gnu::always_inline]] inline bool single(Compilation& c, Token& t, SourceState& s) {
     int ch = s.ch;
     t.text.assign(1, static_cast<char>(ch));
     t.length = 1;
@@ -432,6 +432,10 @@ int next_token(Compilation& c) {
             const std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
             if (cls == kClassLetter) {  // the commonest token, taken without the indirect call
                 identifier(c, t, s);
+                break;
+            }
+            if (kHandlers[cls] == single) {  // the next commonest, likewise
+                single(c, t, s);
                 break;
             }
             if (!kHandlers[cls](c, t, s)) break;
