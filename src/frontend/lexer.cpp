@@ -1,6 +1,7 @@
 #include "frontend/lexer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "diagnostics/report.h"
 #include "frontend/byte_scan.h"
@@ -165,6 +166,17 @@ bool invalid(Compilation& c, Token& t, SourceState& s) {
     return false;
 }
 
+// Makes `text` the n bytes at `p` (which lie outside it). When they fit in its current
+// size they are copied over it and the rest is cut, which is cheaper than a general assign.
+inline void set_text(std::string& text, const char* p, std::size_t n) {
+    if (n <= text.size()) {
+        std::memcpy(text.data(), p, n);
+        text.erase(n);
+    } else {
+        text.assign(p, n);
+    }
+}
+
 // scan_word's general path: the word is taken character by character, the buffer being
 // refilled as needed.
 [[gnu::noinline]] void scan_word_stepwise(Compilation& c, Token& t, SourceState& s, std::size_t max) {
@@ -206,14 +218,15 @@ inline void scan_word_into(Compilation& c, Token& t, SourceState& s, std::size_t
     if (is_word_char(s.ch) && pos > 0) {
         const unsigned char* data = s.buffer.data();
         if (data[pos - 1] == s.ch) {
-            int end = pos;
-            while (kWordChar[data[end]]) ++end;  // the zero behind the data ends the run at `count`
+            const unsigned char* q = data + pos;
+            while (kWordChar[*q]) ++q;  // the zero behind the data ends the run at `count`
+            const int end = static_cast<int>(q - data);
             if (end < s.count) {
                 const std::size_t n = std::min(static_cast<std::size_t>(end - pos + 1), max);
                 s.column += end - pos + 1;
                 s.ch = data[end];
                 s.pos = end + 1;
-                t.text.assign(reinterpret_cast<const char*>(data + pos - 1), n);
+                set_text(t.text, reinterpret_cast<const char*>(data + pos - 1), n);
                 t.length = static_cast<int>(n);
                 return;
             }
@@ -425,9 +438,9 @@ int next_token(Compilation& c) {
         for (;;) {
             const std::uint8_t first = kCharClass[static_cast<std::size_t>(s.ch)];
             if (first == kClassSpace || first == kClassLineEnd) skip_blanks(c, s);
-            t.file = s.file_index;
             t.line = s.line;
             t.column = s.column;
+            t.file = s.file_index;
             t.debug_entry = c.files.debug_current;
             const std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
             if (cls == kClassLetter) {  // the commonest token, taken without the indirect call
