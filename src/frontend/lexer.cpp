@@ -346,6 +346,15 @@ constexpr std::array<Handler, kCharClassCount> kHandlers = {
     nullptr,     // 27 CR LF: passed over by skip_blanks before the dispatch
 };
 
+// The classes that skip_blanks passes over.
+constexpr std::array<bool, kCharClassCount> make_blank_classes() {
+    std::array<bool, kCharClassCount> t{};
+    t[kClassSpace] = true;
+    t[kClassLineEnd] = true;
+    return t;
+}
+constexpr std::array<bool, kCharClassCount> kBlankClass = make_blank_classes();
+
 // After a line end whose next character is a space (`ch`, the byte before `pos`): the
 // further spaces of the indentation within the buffer at once, as one step each would take
 // them. The zero behind the data stops the run at the end of the buffer; the last space
@@ -435,13 +444,22 @@ int next_token(Compilation& c) {
         }
     } else {
         SourceState& s = c.files.source;
+        int debug_entry;
         for (;;) {
             const std::uint8_t first = kCharClass[static_cast<std::size_t>(s.ch)];
-            if (first == kClassSpace || first == kClassLineEnd) skip_blanks(c, s);
+            if (first == kClassSpace || first == kClassLineEnd) {
+                // The commonest gap, one space within the buffer, is passed over here.
+                const int ahead = s.pos < s.count ? s.buffer[static_cast<std::size_t>(s.pos)] : ' ';
+                if (s.ch == ' ' && !kBlankClass[kCharClass[static_cast<std::size_t>(ahead)]]) {
+                    next_char(c);
+                } else {
+                    skip_blanks(c, s);
+                }
+            }
+            t.file = s.file_index;
             t.line = s.line;
             t.column = s.column;
-            t.file = s.file_index;
-            t.debug_entry = c.files.debug_current;
+            debug_entry = c.files.debug_current;  // stored at the end: no handler reads it
             const std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
             if (cls == kClassLetter) {  // the commonest token, taken without the indirect call
                 identifier(c, t, s);
@@ -453,6 +471,7 @@ int next_token(Compilation& c) {
             }
             if (!kHandlers[cls](c, t, s)) break;
         }
+        t.debug_entry = debug_entry;
     }
     c.files.source.first_of_line = false;
     return t.code;
