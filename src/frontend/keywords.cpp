@@ -1,6 +1,9 @@
 #include "frontend/keywords.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 
 #include "compilation.h"
 #include "diagnostics/report.h"
@@ -71,10 +74,16 @@ struct FoldedWord {
 
 template <std::size_t k>
 constexpr std::uint64_t load_folded(const char* p) {
+    constexpr std::uint64_t kCaseBits = 0x2020202020202020u >> (64 - 8 * k);
     std::uint64_t v = 0;
-    for (std::size_t i = 0; i < k; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]) | 0x20u) << (8 * i);
-    return v;
+    if (std::is_constant_evaluated()) {
+        for (std::size_t i = 0; i < k; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    } else {
+        std::memcpy(&v, p, k);  // one load: byte i lands at bit 8 * i on this little-endian target
+    }
+    return v | kCaseBits;
 }
+static_assert(std::endian::native == std::endian::little, "load_folded's run-time load");
 
 constexpr FoldedWord fold_word(std::string_view w) {
     const char* p = w.data();

@@ -1,6 +1,7 @@
 #include "frontend/lexer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "diagnostics/report.h"
 #include "frontend/byte_scan.h"
@@ -30,7 +31,7 @@ static_assert(!kWordChar[0], "the byte behind the read data stops a scan over a 
 bool is_word_char(int ch) { return kWordChar[static_cast<std::size_t>(ch)]; }
 
 // The character as the token text; the code from the class table; the character consumed.
-bool single(Compilation& c, Token& t, SourceState& s) {
+[[gnu::always_inline]] inline bool single(Compilation& c, Token& t, SourceState& s) {
     int ch = s.ch;
     t.text.assign(1, static_cast<char>(ch));
     t.length = 1;
@@ -165,6 +166,17 @@ bool invalid(Compilation& c, Token& t, SourceState& s) {
     return false;
 }
 
+// Makes `text` the n bytes at `p` (which lie outside it). When they fit in its current
+// size they are copied over it and the rest is cut, which is cheaper than a general assign.
+inline void set_text(std::string& text, const char* p, std::size_t n) {
+    if (n <= text.size()) {
+        std::memcpy(text.data(), p, n);
+        text.erase(n);
+    } else {
+        text.assign(p, n);
+    }
+}
+
 // scan_word's general path: the word is taken character by character, the buffer being
 // refilled as needed.
 [[gnu::noinline]] void scan_word_stepwise(Compilation& c, Token& t, SourceState& s, std::size_t max) {
@@ -206,14 +218,15 @@ inline void scan_word_into(Compilation& c, Token& t, SourceState& s, std::size_t
     if (is_word_char(s.ch) && pos > 0) {
         const unsigned char* data = s.buffer.data();
         if (data[pos - 1] == s.ch) {
-            int end = pos;
-            while (kWordChar[data[end]]) ++end;  // the zero behind the data ends the run at `count`
+            const unsigned char* q = data + pos;
+            while (kWordChar[*q]) ++q;  // the zero behind the data ends the run at `count`
+            const int end = static_cast<int>(q - data);
             if (end < s.count) {
                 const std::size_t n = std::min(static_cast<std::size_t>(end - pos + 1), max);
                 s.column += end - pos + 1;
                 s.ch = data[end];
                 s.pos = end + 1;
-                t.text.assign(reinterpret_cast<const char*>(data + pos - 1), n);
+                set_text(t.text, reinterpret_cast<const char*>(data + pos - 1), n);
                 t.length = static_cast<int>(n);
                 return;
             }
@@ -333,6 +346,15 @@ constexpr std::array<Handler, kCharClassCount> kHandlers = {
     nullptr,     // 27 CR LF: passed over by skip_blanks before the dispatch
 };
 
+// The classes that skip_blanks passes over.
+constexpr std::array<bool, kCharClassCount> make_blank_classes() {
+    std::array<bool, kCharClassCount> t{};
+    t[kClassSpace] = true;
+    t[kClassLineEnd] = true;
+    return t;
+}
+constexpr std::array<bool, kCharClassCount> kBlankClass = make_blank_classes();
+
 // After a line end whose next character is a space (`ch`, the byte before `pos`): the
 // further spaces of the indentation within the buffer at once, as one step each would take
 // them. The zero behind the data stops the run at the end of the buffer; the last space
@@ -422,20 +444,34 @@ int next_token(Compilation& c) {
         }
     } else {
         SourceState& s = c.files.source;
+        int debug_entry;
         for (;;) {
             const std::uint8_t first = kCharClass[static_cast<std::size_t>(s.ch)];
-            if (first == kClassSpace || first == kClassLineEnd) skip_blanks(c, s);
+            if (first == kClassSpace || first == kClassLineEnd) {
+                // The commonest gap, one space within the buffer, is passed over here.
+                const int ahead = s.pos < s.count ? s.buffer[static_cast<std::size_t>(s.pos)] : ' ';
+                if (s.ch == ' ' && !kBlankClass[kCharClass[static_cast<std::size_t>(ahead)]]) {
+                    next_char(c);
+                } else {
+                    skip_blanks(c, s);
+                }
+            }
             t.file = s.file_index;
             t.line = s.line;
             t.column = s.column;
-            t.debug_entry = c.files.debug_current;
+            debug_entry = c.files.debug_current;  // stored at the end: no handler reads it
             const std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
             if (cls == kClassLetter) {  // the commonest token, taken without the indirect call
                 identifier(c, t, s);
                 break;
             }
+            if (kHandlers[cls] == single) {  // the next commonest, likewise
+                single(c, t, s);
+                break;
+            }
             if (!kHandlers[cls](c, t, s)) break;
         }
+        t.debug_entry = debug_entry;
     }
     c.files.source.first_of_line = false;
     return t.code;
