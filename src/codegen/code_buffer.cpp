@@ -103,11 +103,7 @@ void emit_opcode(Compilation& c, int opcode) {
     emit_byte(c, opcode);
 }
 
-int last_opcode(const Compilation& c) {
-    const CodeBuffer& b = c.code;
-    if (b.last_instruction < 0 || b.last_instruction >= b.position) return -1;
-    return b.storage[static_cast<std::size_t>(b.last_instruction)];
-}
+int last_opcode(const Compilation& c) { return last_opcode(c.code); }
 
 void retract_last(Compilation& c) {
     if (c.code.last_instruction < 0) return;

@@ -57,6 +57,11 @@ void emit_opcode(Compilation& c, int opcode);         // marks it as the last in
 
 // The peephole hooks on the newest instruction.
 int last_opcode(const Compilation& c);   // its opcode byte, or -1
+// The same on the buffer itself, for the expression code that asks after every operand.
+inline int last_opcode(const CodeBuffer& b) {
+    if (b.last_instruction < 0 || b.last_instruction >= b.position) return -1;
+    return b.storage[static_cast<std::size_t>(b.last_instruction)];
+}
 void retract_last(Compilation& c);       // removes it with its operands
 void set_position(Compilation& c, int position);  // discards code back to `position`
 void clear_last_instruction(Compilation& c);

@@ -36,7 +36,7 @@ void emit_literal(Compilation& c, std::int32_t value) {
 }
 
 void emit_push(Compilation& c) {
-    int last = last_opcode(c);
+    int last = last_opcode(c.code);
     if ((last == LDLITZERO || last == LDLITONE) && !has_fixup_to(c.body_fixups, c.code.position)) {
         retract_last(c);
         emit_opcode(c, last == LDLITZERO ? PUSHZERO : PUSHONE);
@@ -46,7 +46,7 @@ void emit_push(Compilation& c) {
 }
 
 void emit_push_again(Compilation& c) {
-    const int first = last_opcode(c);
+    const int first = last_opcode(c.code);
     if (first == PUSHZERO || first == PUSHONE)
         emit_opcode(c, first);
     else

@@ -36,7 +36,7 @@ void compile_right_operand(Compilation& c, int op, ExprDesc& right) {
 // is the left operand's own value (a literal load that the push absorbed, as after a folded
 // string comparison), which must stay.
 bool drop_pushed_literal(Compilation& c, const ExprDesc& right, int literal) {
-    if (last_opcode(c) != literal) return false;
+    if (last_opcode(c.code) != literal) return false;
     const int push = right.start - 1;
     if (push < 0 || code_byte_at(c, push) != PUSH) return false;
     set_position(c, push);
@@ -70,7 +70,7 @@ void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
     }
     // A PUSHZERO or PUSHONE here took in the load of 0 or 1 that ended the left operand: it
     // stands where the load was, and the accumulator holds nothing of the left operand.
-    const int left_push = (op == tok::And || op == tok::Or) ? -1 : last_opcode(c);
+    const int left_push = (op == tok::And || op == tok::Or) ? -1 : last_opcode(c.code);
     next_token(c);
     const SourcePos right_pos = current_pos(c);
     ExprDesc right;

@@ -1,6 +1,7 @@
 // Operands: literals, key literals, colours, parenthesised and unary expressions, names of
 // variables, constants, procedures, menus and built-ins, and string slices.
 #include <algorithm>
+#include <string>
 
 #include "codegen/calls.h"
 #include "codegen/code_buffer.h"
@@ -268,9 +269,16 @@ void compile_unary(Compilation& c, ExprDesc& d) {
 
 void compile_primary(Compilation& c, ExprDesc& d) {
     if (++c.expr.depth > kMaxExpressionDepth) report_msg_here(c, Msg::ExpressionTooDeep);
-    d = ExprDesc{};
+    // A fresh descriptor, every field set; a string constant's text is emptied where it is,
+    // not replaced.
+    static_assert(sizeof(ExprDesc) == 6 * sizeof(std::int32_t) + sizeof(std::string), "a field is left out here");
     d.start = c.code.position;
+    d.type = 0;
+    d.truth = 0;
     d.constant = 1;
+    d.size = 0;
+    d.value = 0;
+    d.text.clear();
     const int code = c.lex.current.code;
     if (is_unary_operator(code)) {
         compile_unary(c, d);

@@ -42,16 +42,20 @@ bool slot_available(Compilation& c, const SourcePos* at) {
     return false;
 }
 
-// Enters an opened file (`fd`, -1 for a kept source text) in a new top slot.
-int take_slot(Compilation& c, std::string_view path, int fd, bool delete_on_close, std::string work_name) {
+// Enters an opened file (`fd`, -1 for a kept source text) in a new top slot. The slot's
+// source state is not touched: it only ever holds the state of a file that includes another,
+// put there and taken back by the source input.
+int take_slot(Compilation& c, std::string_view path, int fd, bool delete_on_close, std::string&& work_name) {
     int slot = ++c.files.top;
     FileSlot& s = slot_of(c, slot);
-    s.name.assign(path.substr(0, kMaxFileName));
+    // A run of includes takes one slot under one name again and again.
+    const std::string_view name = path.substr(0, kMaxFileName);
+    if (s.name != name) s.name.assign(name);
     s.open = true;
     s.fd = fd;
     s.delete_on_close = delete_on_close;
-    s.work_name = std::move(work_name);
-    s.source = SourceState{};
+    // Mostly both are empty: a source file has no work name, nor had the slot when closed.
+    if (!work_name.empty() || !s.work_name.empty()) s.work_name = std::move(work_name);
     return slot;
 }
 
@@ -111,7 +115,7 @@ int open_source_file(Compilation& c, const SourcePos* at, std::string_view path,
         const std::string& text = kept->second;
         if (!text.empty()) std::memcpy(buffer.data(), text.data(), text.size());
         first_block = static_cast<long>(text.size());
-        return take_slot(c, path, -1, false, std::string());
+        return take_slot(c, path, -1, false, {});
     }
     int slot = open_in_new_slot(c, at, Msg::ErrorOpeningFile, kOpenSource, path, false, false);
     if (slot < 0) return -1;

@@ -24,7 +24,9 @@ bool is_system_extension(std::string_view path) {
 // date are looked up only when debugger information is written, the one use they have.
 void add_debug_source(Compilation& c, std::string_view path) {
     Files& f = c.files;
-    DebugSource entry;
+    const int parent = f.debug_current;
+    DebugSource& entry = f.debug_sources.emplace_back();
+    entry.parent = parent;
     if (c.options.debug_info) {
         std::string completed(path);
         complete_name(false, ".s", "", completed);
@@ -35,8 +37,6 @@ void add_debug_source(Compilation& c, std::string_view path) {
             entry.time = found.time;
         }
     }
-    entry.parent = f.debug_current;
-    f.debug_sources.push_back(std::move(entry));
     f.debug_current = static_cast<int>(f.debug_sources.size());
 }
 
@@ -70,15 +70,17 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
     };
     // The first block is read at once: a directory, which opens like a file here, shows itself
     // by failing to be read and is refused as a file that cannot be opened.
-    SourceState s;
-    s.buffer.swap(f.spare_buffer);
-    s.buffer.resize(kSourceBufferSize);
-    int slot = open_source_file(c, at ? &*at : nullptr, path, s.buffer, s.first_block);
+    SourceBuffer buffer;
+    buffer.swap(f.spare_buffer);
+    buffer.resize(kSourceBufferSize);
+    long first_block = kNoBlockRead;
+    int slot = open_source_file(c, at ? &*at : nullptr, path, buffer, first_block);
     if (slot < 0) {
-        f.spare_buffer.swap(s.buffer);
+        f.spare_buffer.swap(buffer);
         return resume_including();
     }
-    if (s.first_block < 0 && errno == EISDIR) {
+    if (first_block < 0 && errno == EISDIR) {
+        f.spare_buffer.swap(buffer);
         close_file(c, slot);
         --f.top;
         if (at)
@@ -91,13 +93,31 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
     add_debug_source(c, path);
     f.opened_names.emplace_back(path);
 
+    // The new file's state is set up in place: every field gets its value here.
+    SourceState& s = f.source;
+    s.buffer.swap(buffer);
     s.file_index = static_cast<int>(f.opened_names.size()) - 1;
     s.line = 1;
     s.column = 0;
     s.first_of_line = true;
     s.slot = slot;
-    f.source = std::move(s);
-    c.lex.current.file = f.source.file_index;
+    s.ch = 0;
+    s.eof_seen = false;
+    s.saved_system_mode = false;
+    if (first_block >= 0) {
+        // The block read at the open is the buffer's data now, as a refill would make it: the
+        // first character is then read without going through the refill.
+        s.first_block = kNoBlockRead;
+        s.count = static_cast<int>(first_block);
+        s.end_of_data = first_block < kSourceReadSize;
+        s.buffer[static_cast<std::size_t>(first_block)] = 0;  // the stop byte behind the data
+    } else {
+        s.first_block = first_block;  // the refill reports the failed read
+        s.count = 0;
+        s.end_of_data = false;
+    }
+    s.pos = 0;
+    c.lex.current.file = s.file_index;
 
     if (!c.options.system_all) c.system_mode = is_system_extension(path);
     next_char(c);
