@@ -1,12 +1,12 @@
 #include "codegen/preprocessor.h"
 
 #include <array>
-#include <cstdint>
 #include <string>
 
 #include "codegen/declarations.h"
 #include "codegen/expressions.h"
 #include "compilation.h"
+#include "frontend/folded_word.h"
 #include "frontend/keywords.h"
 #include "frontend/lexer.h"
 #include "frontend/source.h"
@@ -88,48 +88,29 @@ void report_directive_text(Compilation& c, Msg id) {
     next_token(c);
 }
 
-}  // namespace
-
-namespace {
-
-// A name of up to 8 bytes as one number, each byte with bit 5 set and the rest zero. Bit 5
-// makes a letter lower-case and no byte zero, so a name of lower-case letters has the number
-// of exactly the names equal to it without regard to case: of its length, letters in either
-// case, and no other bytes.
-constexpr std::uint64_t directive_key(std::string_view name) {
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]) | 0x20u) << (8 * i);
-    return key;
-}
-
-constexpr std::size_t kDirectiveKeyLength = 8;
-
-constexpr std::array<std::uint64_t, kDirectiveTable.size()> make_directive_keys() {
-    std::array<std::uint64_t, kDirectiveTable.size()> keys{};
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = directive_key(kDirectiveTable[i]);
+// The directive names folded, compared with a folded name of the same length.
+constexpr std::array<FoldedWord, kDirectiveTable.size()> make_directive_keys() {
+    std::array<FoldedWord, kDirectiveTable.size()> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = fold_word(kDirectiveTable[i]);
     return keys;
 }
-constexpr std::array<std::uint64_t, kDirectiveTable.size()> kDirectiveKeys = make_directive_keys();
+constexpr std::array<FoldedWord, kDirectiveTable.size()> kDirectiveKeys = make_directive_keys();
 
-constexpr bool directive_names_fit_keys() {
-    for (std::string_view d : kDirectiveTable) {
-        if (d.empty() || d.size() > kDirectiveKeyLength) return false;
-        for (char ch : d)
-            if (ch < 'a' || ch > 'z') return false;
-    }
+constexpr bool directive_names_are_foldable() {
+    for (std::string_view d : kDirectiveTable)
+        if (!foldable_table_word(d)) return false;
     return true;
 }
-static_assert(directive_names_fit_keys(), "directive names are compared as keys of lower-case letters");
+static_assert(directive_names_are_foldable(), "directive names are compared folded");
 
 }  // namespace
 
 int find_directive(std::string_view name) {
-    // Every directive is read here once: one number compared with the table's, not its bytes.
-    if (name.empty() || name.size() > kDirectiveKeyLength) return -1;
-    const std::uint64_t key = directive_key(name);
+    // Every directive is read here once: its folded form is compared, not its bytes.
+    if (name.empty() || name.size() > kMaxFoldedLength) return -1;
+    const FoldedWord folded = fold_word(name);
     for (std::size_t i = 0; i < kDirectiveKeys.size(); ++i)
-        if (kDirectiveKeys[i] == key) return static_cast<int>(i);
+        if (kDirectiveKeys[i] == folded && kDirectiveTable[i].size() == name.size()) return static_cast<int>(i);
     return -1;
 }
 

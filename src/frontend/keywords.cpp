@@ -1,12 +1,10 @@
 #include "frontend/keywords.h"
 
 #include <array>
-#include <bit>
-#include <cstring>
-#include <type_traits>
 
 #include "compilation.h"
 #include "diagnostics/report.h"
+#include "frontend/folded_word.h"
 #include "frontend/named_constants.h"
 #include "platform/ascii_case.h"
 
@@ -61,39 +59,6 @@ constexpr KeywordGroups make_keyword_groups() {
 constexpr KeywordGroups kKeywordGroups = make_keyword_groups();
 static_assert(kReservedWords.size() < 256);
 
-// A word of at most 15 bytes as two little-endian loads that cover it (overlapping when it is
-// shorter than 16 bytes, never reaching past it), each byte with bit 5 set. On letters that
-// is the lower case; since the reserved words are lower-case letters only, and only letters
-// become lower-case letters so, two words hold the same pair exactly when they are equal
-// without regard to case.
-struct FoldedWord {
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    constexpr bool operator==(const FoldedWord&) const = default;
-};
-
-template <std::size_t k>
-constexpr std::uint64_t load_folded(const char* p) {
-    constexpr std::uint64_t kCaseBits = 0x2020202020202020u >> (64 - 8 * k);
-    std::uint64_t v = 0;
-    if (std::is_constant_evaluated()) {
-        for (std::size_t i = 0; i < k; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    } else {
-        std::memcpy(&v, p, k);  // one load: byte i lands at bit 8 * i on this little-endian target
-    }
-    return v | kCaseBits;
-}
-static_assert(std::endian::native == std::endian::little, "load_folded's run-time load");
-
-constexpr FoldedWord fold_word(std::string_view w) {
-    const char* p = w.data();
-    const std::size_t n = w.size();
-    if (n >= 8) return {load_folded<8>(p), load_folded<8>(p + n - 8)};
-    if (n >= 4) return {load_folded<4>(p), load_folded<4>(p + n - 4)};
-    if (n >= 2) return {load_folded<2>(p), load_folded<2>(p + n - 2)};
-    return {load_folded<1>(p), 0};
-}
-
 constexpr std::array<FoldedWord, kReservedWords.size()> make_folded_words() {
     std::array<FoldedWord, kReservedWords.size()> f{};
     for (std::size_t k = 0; k < kReservedWords.size(); ++k) f[k] = fold_word(kReservedWords[k].word);
@@ -101,18 +66,13 @@ constexpr std::array<FoldedWord, kReservedWords.size()> make_folded_words() {
 }
 constexpr std::array<FoldedWord, kReservedWords.size()> kFoldedWords = make_folded_words();
 
-constexpr bool lower_case_letters_only(std::string_view w) {
-    for (char ch : w)
-        if (ch < 'a' || ch > 'z') return false;
-    return true;
-}
-constexpr bool reserved_words_are_lower_case() {
+constexpr bool reserved_words_are_foldable() {
     for (const ReservedWord& r : kReservedWords)
-        if (!lower_case_letters_only(r.word) || r.word.size() > KeywordFilter::kMaxLength) return false;
+        if (!foldable_table_word(r.word) || r.word.size() > KeywordFilter::kMaxLength) return false;
     return true;
 }
-static_assert(reserved_words_are_lower_case(), "the folded comparison relies on it");
-static_assert(fold_word("Integer") == fold_word("integer") && !(fold_word("integes") == fold_word("integer")));
+static_assert(reserved_words_are_foldable(), "the folded comparison relies on it");
+static_assert(KeywordFilter::kMaxLength <= kMaxFoldedLength, "a word the filter lets through can be folded");
 
 constexpr KeywordFilter make_keyword_filter() {
     KeywordFilter f;
