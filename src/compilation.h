@@ -77,3 +77,6 @@ struct Compilation {
 };
 
 }  // namespace kc32
+
+// The inline common case of the expect operations, which needs the record above.
+#include "frontend/expect.h"

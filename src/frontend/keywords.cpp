@@ -18,71 +18,47 @@ constexpr std::size_t kMaxConstantName = 255;
 // The word that is reserved only while an #if expression is read.
 constexpr const char* kDefinedWord = "defined";
 
-// Most words are not reserved. A word whose length, first and last letters no reserved word
-// (nor "defined") shares cannot be one, and needs no look-up in the keyword table.
-struct KeywordFilter {
-    static constexpr std::size_t kMaxLength = 15;
-    std::array<std::uint32_t, (kMaxLength + 1) * 32> bits{};  // [length][first & 31], bit last & 31
-
-    static constexpr std::size_t index(std::size_t length, char first) {
-        return length * 32 + (static_cast<unsigned char>(first) & 31u);
-    }
-    constexpr void add(std::string_view word) {
-        bits[index(word.size(), word.front())] |= 1u << (static_cast<unsigned char>(word.back()) & 31u);
-    }
-    constexpr bool may_hold(std::string_view word) const {
-        if (word.empty() || word.size() > kMaxLength) return false;
-        return (bits[index(word.size(), word.front())] >> (static_cast<unsigned char>(word.back()) & 31u)) & 1u;
-    }
-};
-
-// The reserved words grouped by length and first letter (low five bits), each group a run
-// of `order`: a word that passes the filter is compared with the few of its group only.
-struct KeywordGroups {
-    static constexpr std::size_t kGroups = (KeywordFilter::kMaxLength + 1) * 32;
-    std::array<std::uint8_t, kGroups + 1> start{};
-    std::array<std::uint8_t, kReservedWords.size()> order{};
-};
-
-constexpr KeywordGroups make_keyword_groups() {
-    KeywordGroups g;
-    std::array<std::uint8_t, KeywordGroups::kGroups + 1> counts{};
-    for (const ReservedWord& r : kReservedWords) ++counts[KeywordFilter::index(r.word.size(), r.word.front()) + 1];
-    for (std::size_t i = 1; i <= KeywordGroups::kGroups; ++i) g.start[i] = static_cast<std::uint8_t>(g.start[i - 1] + counts[i]);
-    std::array<std::uint8_t, KeywordGroups::kGroups + 1> next = g.start;
-    for (std::size_t k = 0; k < kReservedWords.size(); ++k) {
-        const ReservedWord& r = kReservedWords[k];
-        g.order[next[KeywordFilter::index(r.word.size(), r.word.front())]++] = static_cast<std::uint8_t>(k);
-    }
-    return g;
+constexpr std::size_t table_word_slot(std::string_view word) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(word[i]); };
+    return keyword_slot(word.size(), byte(0), byte(1), byte(word.size() - 1));
 }
-constexpr KeywordGroups kKeywordGroups = make_keyword_groups();
-static_assert(kReservedWords.size() < 256);
+
+struct KeywordSlots {
+    std::array<std::uint8_t, kKeywordSlots> slot{};
+    bool unique = true;  // no slot was claimed twice
+
+    constexpr void add(std::string_view word, std::uint8_t entry) {
+        std::uint8_t& s = slot[table_word_slot(word)];
+        if (s != 0) unique = false;
+        s = entry;
+    }
+};
+
+constexpr KeywordSlots make_keyword_slots() {
+    KeywordSlots k;
+    for (std::size_t i = 0; i < kReservedWords.size(); ++i) k.add(kReservedWords[i].word, static_cast<std::uint8_t>(i + 1));
+    k.add(kDefinedWord, kDefinedSlot);
+    return k;
+}
+constexpr KeywordSlots kSlots = make_keyword_slots();
+static_assert(kSlots.unique, "each slot names at most one word");
+static_assert(kReservedWords.size() < kDefinedSlot);
 
 constexpr std::array<FoldedWord, kReservedWords.size()> make_folded_words() {
     std::array<FoldedWord, kReservedWords.size()> f{};
     for (std::size_t k = 0; k < kReservedWords.size(); ++k) f[k] = fold_word(kReservedWords[k].word);
     return f;
 }
-constexpr std::array<FoldedWord, kReservedWords.size()> kFoldedWords = make_folded_words();
 
 constexpr bool reserved_words_are_foldable() {
     for (const ReservedWord& r : kReservedWords)
-        if (!foldable_table_word(r.word) || r.word.size() > KeywordFilter::kMaxLength) return false;
+        if (!foldable_table_word(r.word) || r.word.size() < 2 || r.word.size() > kMaxReservedLength) return false;
     return true;
 }
-static_assert(reserved_words_are_foldable(), "the folded comparison relies on it");
-static_assert(KeywordFilter::kMaxLength <= kMaxFoldedLength, "a word the filter lets through can be folded");
+static_assert(reserved_words_are_foldable(), "the folded comparison and the slots rely on it");
+static_assert(kMaxReservedLength <= kMaxFoldedLength, "a word that has a slot can be folded");
 
-constexpr KeywordFilter make_keyword_filter() {
-    KeywordFilter f;
-    for (const ReservedWord& r : kReservedWords) f.add(r.word);
-    f.add(kDefinedWord);
-    return f;
-}
-constexpr KeywordFilter kKeywordFilter = make_keyword_filter();
-
-// The filter takes the letters' low five bits, which are the same in either case.
+// The slots take the letters' low five bits, which are the same in either case.
 static_assert(('a' & 31) == ('A' & 31) && ('z' & 31) == ('Z' & 31));
 
 HashTable* keyword_table(Compilation& c) {
@@ -93,7 +69,7 @@ HashTable* keyword_table(Compilation& c) {
 // A word written _NAME_ is a named constant: its name is the word with every underscore
 // removed. Sets the token's value (0 for an unknown name, reported while reporting is on).
 void classify_named_constant(Compilation& c, Token& t) {
-    const std::string& word = t.text;
+    const std::string_view word = t.text;
     char name[kMaxConstantName + 1];
     std::size_t n = 0;
     bool fits = true;
@@ -157,19 +133,15 @@ namespace {
 
 }  // namespace
 
+constexpr std::array<std::uint8_t, kKeywordSlots> kKeywordSlot = kSlots.slot;
+constexpr std::array<FoldedWord, kReservedWords.size()> kFoldedReservedWords = make_folded_words();
+
 int classify_word(Compilation& c) {
     Token& t = c.lex.current;
-    const std::string_view word = t.text;
-    if (word.empty()) return tok::Identifier;
-    if (word.front() == '_' && word.back() == '_') return classify_rare_word(c, t);
-    if (!kKeywordFilter.may_hold(word)) return tok::Identifier;
-    const std::size_t group = KeywordFilter::index(word.size(), word.front());
-    const FoldedWord folded = fold_word(word);  // the filter let through 1 to 15 bytes
-    for (std::size_t i = kKeywordGroups.start[group]; i < kKeywordGroups.start[group + 1]; ++i) {
-        const std::size_t k = kKeywordGroups.order[i];
-        if (kFoldedWords[k] == folded) return kReservedWords[k].code;
-    }
-    return classify_rare_word(c, t);
+    if (t.text.empty()) return tok::Identifier;
+    static_assert(('_' & 31) > ('z' & 31), "no word that begins with \"_\" has a slot");
+    const int code = quick_word_code(t.text);
+    return code != 0 ? code : classify_rare_word(c, t);
 }
 
 void add_defined(Compilation& c) {

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include "frontend/folded_word.h"
 #include "frontend/hash.h"
+#include "frontend/token_text.h"
 #include "frontend/tokens.h"
 
 namespace kc32 {
@@ -99,6 +101,39 @@ void init_keywords(Compilation& c);
 // Classifies the word just scanned into c.lex.current: a reserved word's code, 94 for a
 // named constant (its value set in the token), or 1 for an identifier.
 int classify_word(Compilation& c);
+
+// No two reserved words (nor "defined") share their length, first letter, and the sum of
+// their second and last letters (low five bits of each, the same in either case): a slot of
+// these three names the one word a word may be, if any.
+inline constexpr std::size_t kMaxReservedLength = 15;
+inline constexpr std::size_t kKeywordSlots = (kMaxReservedLength + 1) * 32 * 32;
+// The reserved word of each slot as its index + 1, kDefinedSlot for "defined", 0 for none.
+extern const std::array<std::uint8_t, kKeywordSlots> kKeywordSlot;
+inline constexpr std::uint8_t kDefinedSlot = 255;
+// Each reserved word folded (folded_word.h).
+extern const std::array<FoldedWord, kReservedWords.size()> kFoldedReservedWords;
+
+// The slot of a word of `length` (1 to kMaxReservedLength) bytes: its first, second (for a
+// word of one byte any value) and last byte.
+constexpr std::size_t keyword_slot(std::size_t length, unsigned char first, unsigned char second, unsigned char last) {
+    return (length * 32 + (first & 31u)) * 32 + ((second + last) & 31u);
+}
+
+// The code of a word of one or more bytes where it is certain without the keyword table and
+// the named constants: a reserved word's code, or 1 for an identifier; 0 when classify_word
+// must decide (a word that begins with "_" or may be "defined"). Most words are decided here.
+inline int quick_word_code(const TokenText& word) {
+    const std::size_t n = word.size();
+    const char* p = word.data();
+    if (p[0] == '_') return 0;  // perhaps a named constant ("_" takes no slot)
+    if (n > kMaxReservedLength) return tok::Identifier;
+    // The text is followed by a zero: p[1] is readable for a word of one byte.
+    const std::uint8_t k = kKeywordSlot[keyword_slot(n, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]),
+                                                     static_cast<unsigned char>(p[n - 1]))];
+    if (k == 0) return tok::Identifier;
+    if (k == kDefinedSlot) return 0;
+    return kFoldedReservedWords[k - 1u] == fold_word(word) ? kReservedWords[k - 1u].code : tok::Identifier;
+}
 
 // Makes "defined" a reserved word (token 87) while an #if expression is read, and undoes it.
 void add_defined(Compilation& c);

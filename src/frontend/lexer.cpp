@@ -30,40 +30,49 @@ static_assert(!kWordChar[0], "the byte behind the read data stops a scan over a 
 
 bool is_word_char(int ch) { return kWordChar[static_cast<std::size_t>(ch)]; }
 
-// The character as the token text; the code from the class table; the character consumed.
-[[gnu::always_inline]] inline bool single(Compilation& c, Token& t, SourceState& s) {
-    int ch = s.ch;
+// Makes the token the character ch with the code of its class.
+inline void set_single(Token& t, int ch) {
     t.text.assign(1, static_cast<char>(ch));
     t.length = 1;
     t.value = 0;
     t.code = kClassToken[kCharClass[static_cast<std::size_t>(ch)]];
+}
+
+// The character as the token text; the code from the class table; the character consumed.
+[[gnu::always_inline]] inline bool single(Compilation& c, Token& t, SourceState& s) {
+    set_single(t, s.ch);
     next_char(c);
     return false;
 }
 
 // After a single character: the second character `second` makes the token `code`. The
 // second character is consumed, but the token keeps the text of the first one, length 1.
-void pair(Compilation& c, Token& t, SourceState& s, char second, int code) {
+void pair(Compilation& c, Token& t, SourceState& s, int second, int code) {
     if (s.ch != second) return;
     t.code = code;
     next_char(c);
 }
 
-bool equal(Compilation& c, Token& t, SourceState& s) {
-    single(c, t, s);
-    pair(c, t, s, '=', tok::EqualEqual);
-    return false;
-}
+// The two-character form of a class: "==", ">=", "..". (For "<" see less.)
+struct PairForm {
+    int second = -1;  // -1, which is no character: the class has none
+    int code = 0;
+};
 
-bool dot(Compilation& c, Token& t, SourceState& s) {
-    single(c, t, s);
-    pair(c, t, s, '.', tok::DotDot);
-    return false;
+constexpr std::array<PairForm, kCharClassCount> make_pair_forms() {
+    std::array<PairForm, kCharClassCount> t{};
+    t[kClassEqual] = {'=', tok::EqualEqual};
+    t[kClassGreater] = {'=', tok::GreaterEqual};
+    t[kClassDot] = {'.', tok::DotDot};
+    return t;
 }
+constexpr std::array<PairForm, kCharClassCount> kPairForm = make_pair_forms();
 
-bool greater(Compilation& c, Token& t, SourceState& s) {
+// "=" "==", ">" ">=", "." "..".
+bool paired(Compilation& c, Token& t, SourceState& s) {
+    const PairForm form = kPairForm[kCharClass[static_cast<std::size_t>(s.ch)]];
     single(c, t, s);
-    pair(c, t, s, '=', tok::GreaterEqual);
+    pair(c, t, s, form.second, form.code);
     return false;
 }
 
@@ -166,17 +175,6 @@ bool invalid(Compilation& c, Token& t, SourceState& s) {
     return false;
 }
 
-// Makes `text` the n bytes at `p` (which lie outside it). When they fit in its current
-// size they are copied over it and the rest is cut, which is cheaper than a general assign.
-inline void set_text(std::string& text, const char* p, std::size_t n) {
-    if (n <= text.size()) {
-        std::memcpy(text.data(), p, n);
-        text.erase(n);
-    } else {
-        text.assign(p, n);
-    }
-}
-
 // scan_word's general path: the word is taken character by character, the buffer being
 // refilled as needed.
 [[gnu::noinline]] void scan_word_stepwise(Compilation& c, Token& t, SourceState& s, std::size_t max) {
@@ -207,32 +205,34 @@ inline void set_text(std::string& text, const char* p, std::size_t n) {
     t.length = static_cast<int>(n);
 }
 
-// scan_word with its limit as a count (0 for none).
+// Usually the whole word and the character after it are in the buffer, the current
+// character (a word character) being the byte before `pos`: the word, cut to `max` (1 to
+// kMaxTokenText), then becomes the token text in one piece and the character after it
+// current. Returns false, having changed nothing, when that is not so.
+inline bool take_buffered_word(Token& t, SourceState& s, std::size_t max) {
+    const int pos = s.pos;
+    if (pos <= 0) return false;
+    const unsigned char* data = s.buffer.data();
+    if (data[pos - 1] != s.ch) return false;
+    const unsigned char* q = data + pos;
+    while (kWordChar[*q]) ++q;  // the zero behind the data ends the run at `count`
+    const int end = static_cast<int>(q - data);
+    if (end >= s.count) return false;
+    const std::size_t n = std::min(static_cast<std::size_t>(end - pos + 1), max);
+    s.column += end - pos + 1;
+    s.ch = data[end];
+    s.pos = end + 1;
+    t.text.assign_word(data + pos - 1, n);
+    t.length = static_cast<int>(n);
+    return true;
+}
+
+// scan_word with its limit as a count, 1 to kMaxTokenText.
 inline void scan_word_into(Compilation& c, Token& t, SourceState& s, std::size_t max) {
     t.value = 0;
     t.code = tok::Identifier;
-    // Usually the whole word and the character after it are in the buffer, the current
-    // character being the byte before `pos`: the text is then taken in one piece. (A caller
-    // may start on a character that is no part of a word: the text is then empty.)
-    const int pos = s.pos;
-    if (is_word_char(s.ch) && pos > 0) {
-        const unsigned char* data = s.buffer.data();
-        if (data[pos - 1] == s.ch) {
-            const unsigned char* q = data + pos;
-            while (kWordChar[*q]) ++q;  // the zero behind the data ends the run at `count`
-            const int end = static_cast<int>(q - data);
-            if (end < s.count) {
-                const std::size_t n = std::min(static_cast<std::size_t>(end - pos + 1), max);
-                s.column += end - pos + 1;
-                s.ch = data[end];
-                s.pos = end + 1;
-                set_text(t.text, reinterpret_cast<const char*>(data + pos - 1), n);
-                t.length = static_cast<int>(n);
-                return;
-            }
-        }
-    }
-    scan_word_stepwise(c, t, s, max);
+    // (A caller may start on a character that is no part of a word: the text is then empty.)
+    if (!is_word_char(s.ch) || !take_buffered_word(t, s, max)) scan_word_stepwise(c, t, s, max);
 }
 
 bool identifier(Compilation& c, Token& t, SourceState& s) {
@@ -241,24 +241,30 @@ bool identifier(Compilation& c, Token& t, SourceState& s) {
     return false;
 }
 
-// A short run of decimal digits, the commonest number, is converted here; every other form
-// goes through number_value.
-bool number(Compilation& c, Token& t, SourceState& s) {
-    scan_word_into(c, t, s, kNumberLimit);
-    const std::string& text = t.text;
-    std::int32_t value = 0;
-    bool decimal = text.size() <= 9;
-    for (std::size_t i = 0; decimal && i < text.size(); ++i) {
-        const unsigned digit = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
-        if (digit > 9) {
-            decimal = false;
-        } else {
-            value = value * 10 + static_cast<std::int32_t>(digit);
-        }
+// A short run of decimal digits, the commonest number: its value. False for every other
+// form, which goes through number_value.
+inline bool short_decimal(std::string_view text, std::int32_t& value) {
+    if (text.size() > 9) return false;
+    std::int32_t v = 0;
+    for (const char ch : text) {
+        const unsigned digit = static_cast<unsigned char>(ch) - static_cast<unsigned>('0');
+        if (digit > 9) return false;
+        v = v * 10 + static_cast<std::int32_t>(digit);
     }
-    t.value = decimal ? value : number_value(c, text);
+    value = v;
+    return true;
+}
+
+inline void set_number(Token& t, std::int32_t value) {
+    t.value = value;
     t.code = tok::Number;
     t.length = 0;
+}
+
+bool number(Compilation& c, Token& t, SourceState& s) {
+    scan_word_into(c, t, s, kNumberLimit);
+    std::int32_t value = 0;
+    set_number(t, short_decimal(t.text, value) ? value : number_value(c, t.text));
     return false;
 }
 
@@ -317,15 +323,15 @@ bool end_of_file(Compilation&, Token& t, SourceState&) {
 
 constexpr std::array<Handler, kCharClassCount> kHandlers = {
     single,      // 0 &
-    equal,       // 1 = ==
+    paired,      // 1 = ==
     invalid,     // 2
     single,      // 3 ^
     single,      // 4 ,
     number,      // 5 digits
     single,      // 6 #
     single,      // 7 $
-    dot,         // 8 . ..
-    greater,     // 9 > >=
+    paired,      // 8 . ..
+    paired,      // 9 > >=
     identifier,  // 10 letters and _
     single,      // 11 :
     single,      // 12 [
@@ -426,9 +432,16 @@ bool is_reserved_word(std::string_view text) {
     return false;
 }
 
-}  // namespace
+// The token position: where the current character is.
+inline void mark_token_start(Compilation& c, Token& t, const SourceState& s) {
+    t.file = s.file_index;
+    t.line = s.line;
+    t.column = s.column;
+    t.debug_entry = c.files.debug_current;
+}
 
-int next_token(Compilation& c) {
+// next_token for every case: replay, any gap, any token.
+[[gnu::noinline]] int next_token_general(Compilation& c) {
     LexerState& lx = c.lex;
     Token& t = lx.current;
     if (lx.replay_count != 0) [[unlikely]] {
@@ -477,8 +490,103 @@ int next_token(Compilation& c) {
     return t.code;
 }
 
+// The classes of single-character tokens and of those with a two-character form.
+constexpr std::array<bool, kCharClassCount> make_short_classes() {
+    std::array<bool, kCharClassCount> t{};
+    for (std::size_t cls = 0; cls < t.size(); ++cls) t[cls] = kHandlers[cls] == single || kHandlers[cls] == paired;
+    return t;
+}
+constexpr std::array<bool, kCharClassCount> kShortClass = make_short_classes();
+
+// The second character of a pair, consumed: reading on may refill the buffer or end an
+// included file, after which the flag is cleared as next_token_general clears it.
+[[gnu::noinline]] int finish_pair(Compilation& c, int code) {
+    c.lex.current.code = code;
+    next_char(c);
+    c.files.source.first_of_line = false;
+    return code;
+}
+
+// A number token other than a short decimal one, its text just taken.
+[[gnu::noinline]] int finish_number(Compilation& c) {
+    Token& t = c.lex.current;
+    set_number(t, number_value(c, t.text));
+    c.files.source.first_of_line = false;
+    return tok::Number;
+}
+
+// A word that quick_word_code leaves to classify_word.
+[[gnu::noinline]] int classify_current_word(Compilation& c) { return c.lex.current.code = classify_word(c); }
+
+}  // namespace
+
+// The commonest cases are taken here without a call: a line end with the indentation after
+// it, and one space, or no gap before the token; and a word or number that lies wholly in
+// the read buffer, or a one- or two-character token whose first character is not its last
+// byte.
+// Everything else goes to next_token_general, which starts from where this left off.
+int next_token(Compilation& c) {
+    SourceState& s = c.files.source;
+    Token& t = c.lex.current;
+    if (c.lex.replay_count != 0) return next_token_general(c);
+    const unsigned char* data = s.buffer.data();
+    if (s.ch == '\n' && s.pos < s.count) {  // a line end as skip_blanks takes it
+        int pos = s.pos;
+        int ch = data[pos++];
+        int column = 1;
+        skip_indentation(data, ch, pos, column);
+        s.ch = ch;
+        s.pos = pos;
+        s.column = column;
+        ++s.line;
+        s.first_of_line = true;
+    }
+    if (s.ch == ' ' && s.pos < s.count && !kBlankClass[kCharClass[data[s.pos]]]) {
+        s.ch = data[s.pos++];
+        ++s.column;
+    }
+    const std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
+    if (cls == kClassLetter) {
+        mark_token_start(c, t, s);
+        if (!take_buffered_word(t, s, kIdentifierLimit)) return next_token_general(c);
+        t.value = 0;
+        s.first_of_line = false;
+        const int code = quick_word_code(t.text);
+        if (code == 0) return classify_current_word(c);
+        t.code = code;
+        return code;
+    }
+    if (cls == kClassDigit) {
+        mark_token_start(c, t, s);
+        if (!take_buffered_word(t, s, kNumberLimit)) return next_token_general(c);
+        std::int32_t value = 0;
+        if (!short_decimal(t.text, value)) return finish_number(c);
+        set_number(t, value);
+        s.first_of_line = false;
+        return tok::Number;
+    }
+    if (kShortClass[cls] && s.pos < s.count) {
+        mark_token_start(c, t, s);
+        const int ch = s.ch;
+        s.ch = data[s.pos++];
+        ++s.column;
+        s.first_of_line = false;
+        set_single(t, ch);
+        if (s.ch != kPairForm[cls].second) return t.code;
+        return finish_pair(c, kPairForm[cls].code);
+    }
+    return next_token_general(c);
+}
+
 void scan_word(Compilation& c, int limit) {
-    scan_word_into(c, c.lex.current, c.files.source, limit > 0 ? static_cast<std::size_t>(limit) : 0);
+    Token& t = c.lex.current;
+    if (limit <= 0) {  // the word is read and dropped
+        t.value = 0;
+        t.code = tok::Identifier;
+        scan_word_stepwise(c, t, c.files.source, 0);
+        return;
+    }
+    scan_word_into(c, t, c.files.source, std::min(static_cast<std::size_t>(limit), kMaxTokenText));
 }
 
 std::int32_t number_value(Compilation& c, std::string_view text) {
@@ -558,21 +666,12 @@ void start_replay(Compilation& c, int code, std::string_view text) {
     lx.replay_count = 2;
 }
 
-void expect_token(Compilation& c, int code) {
-    if (c.lex.current.code == code) {
-        next_token(c);
-        return;
-    }
+void report_missing_token(Compilation& c, int code) {
     const char quoted[] = {'\'', token_char(code), '\''};
     report_msg_here(c, Msg::Expected, {std::string_view(quoted, sizeof quoted)});
 }
 
-void expect_lparen(Compilation& c) { expect_token(c, tok::LParen); }
-void expect_rparen(Compilation& c) { expect_token(c, tok::RParen); }
-void expect_lbracket(Compilation& c) { expect_token(c, tok::LBracket); }
-void expect_rbracket(Compilation& c) { expect_token(c, tok::RBracket); }
-void expect_comma(Compilation& c) { expect_token(c, tok::Comma); }
-void expect_equal(Compilation& c) { expect_token(c, tok::Equal); }
+void report_expected(Compilation& c, std::string_view text) { report_msg_here(c, Msg::Expected, {text}); }
 
 void expect_named(Compilation& c, std::string_view text, int code) {
     if (c.lex.current.code == code) {
@@ -582,24 +681,19 @@ void expect_named(Compilation& c, std::string_view text, int code) {
     report_msg_here(c, Msg::Expected, {text});
 }
 
-void expect_identifier(Compilation& c, std::string_view description) {
-    if (c.lex.current.code == tok::Identifier) {
-        next_token(c);
-        return;
-    }
+namespace {
+
+// The report of expect_identifier, apart from its common path.
+[[gnu::noinline]] void identifier_missing(Compilation& c, std::string_view description) {
     std::string text(description);
     text += " identifier";
     expect_named(c, text, tok::Identifier);
 }
 
-void report_expected(Compilation& c, std::string_view text) { report_msg_here(c, Msg::Expected, {text}); }
+}  // namespace
 
-void expect_keyword(Compilation& c, int code) {
+void report_missing_keyword(Compilation& c) {
     Token& t = c.lex.current;
-    if (t.code == code) {
-        next_token(c);
-        return;
-    }
     // At the end of the file the token still holds the previous token's text: the real
     // problem is the missing keyword, which only the end of the file can explain.
     if (t.code == tok::EndOfFile) {
@@ -614,5 +708,12 @@ void expect_keyword(Compilation& c, int code) {
     }
 }
 
+void expect_identifier(Compilation& c, std::string_view description) {
+    if (c.lex.current.code == tok::Identifier) {
+        next_token(c);
+        return;
+    }
+    identifier_missing(c, description);
+}
 
 }  // namespace kc32

@@ -8,20 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/token_text.h"
 #include "frontend/tokens.h"
 
 namespace kc32 {
 
 struct Compilation;
 
-inline constexpr std::size_t kMaxTokenText = 1024;  // characters of a token's text
 inline constexpr int kIdentifierLimit = 64;          // significant characters of a name
 inline constexpr int kNumberLimit = 33;              // characters of a number token
 
 // The current token: its code, text, value and where it began.
 struct Token {
     int code = 0;                 // TokenCode
-    std::string text;             // up to 1024 characters; its capacity is kept between tokens
+    TokenText text;               // up to 1024 characters
     int length = 0;               // 0 for numbers
     std::int32_t value = 0;       // numeric value of a number token
     int file = 0;                 // file index (OpenedNames)
@@ -168,19 +168,25 @@ void skip_line_end(Compilation& c);
 // next next_token delivers the number 1 (length 0), the one after it the kept token.
 void start_replay(Compilation& c, int code, std::string_view text);
 
-// Expect operations: each consumes the required token, or reports error 336 (fatal).
-void expect_token(Compilation& c, int code);  // "'(' expected" for 3, and so on
-void expect_lparen(Compilation& c);
-void expect_rparen(Compilation& c);
-void expect_lbracket(Compilation& c);
-void expect_rbracket(Compilation& c);
-void expect_comma(Compilation& c);
-void expect_equal(Compilation& c);
+// Expect operations: each consumes the required token, or reports error 336 (fatal). The
+// common case, the token being there, is inline (frontend/expect.h, which compilation.h
+// includes); the reports are out of line.
+inline void expect_token(Compilation& c, int code);  // "'(' expected" for 3, and so on
+inline void expect_lparen(Compilation& c);
+inline void expect_rparen(Compilation& c);
+inline void expect_lbracket(Compilation& c);
+inline void expect_rbracket(Compilation& c);
+inline void expect_comma(Compilation& c);
+inline void expect_equal(Compilation& c);
 void expect_named(Compilation& c, std::string_view text, int code);      // "<text> expected"
 void expect_identifier(Compilation& c, std::string_view description);   // "<d> identifier expected"
 void report_expected(Compilation& c, std::string_view text);            // "<text> expected"
 // "'<current token text>' keyword expected" when the current token's text is a reserved
 // word, else internal error 347 "Unknown keyword".
-void expect_keyword(Compilation& c, int code);
+inline void expect_keyword(Compilation& c, int code);
+
+// The reports of expect_token and expect_keyword when the current token is not `code`.
+void report_missing_token(Compilation& c, int code);
+void report_missing_keyword(Compilation& c);
 
 }  // namespace kc32
