@@ -1,7 +1,7 @@
 // The text of a token, held in the token itself: no token text is longer than
 // kMaxTokenText characters, so a fixed buffer takes every one, and taking a word costs a short
 // copy instead of a string's capacity checks. It reads like a std::string: size, data,
-// indexing, comparison, and conversion to std::string_view and std::string.
+// indexing, comparison, concatenation, and conversion to std::string_view and std::string.
 #pragma once
 
 #include <cstddef>
@@ -95,6 +95,16 @@ public:
         return std::string_view(a) == std::string_view(b);
     }
     friend bool operator==(const TokenText& a, std::string_view b) { return std::string_view(a) == b; }
+    friend std::string operator+(const TokenText& a, std::string_view b) {
+        std::string r(a);
+        r.append(b);
+        return r;
+    }
+    friend std::string operator+(std::string_view a, const TokenText& b) {
+        std::string r(a);
+        r.append(std::string_view(b));
+        return r;
+    }
     template <class Stream>
     friend Stream& operator<<(Stream& os, const TokenText& t) {
         os << std::string_view(t);
