@@ -35,9 +35,6 @@ struct DeclState {
 
     bool external_block = false;  // a DLL or binary block is being read
     std::vector<HeadingParam> heading_params;  // kept from heading to heading: no allocation each
-    // The list a procedure had before its heading was read again, to compare with the new one;
-    // its storage passes to the next heading's list, so that a redeclaration allocates none.
-    ParamDescriptorList previous_params;
 };
 
 }  // namespace kc32

@@ -98,10 +98,8 @@ FixupChains::Slot& claim_slot(FixupChains& h, int destination) {
     return s;
 }
 
-// Puts `record` at the head of the chain of its destination.
-void link_record(FixupTable& t, int record) {
-    FixupChains& h = t.chains;
-    FixupChains::Slot& s = claim_slot(h, t.records[static_cast<std::size_t>(record)].destination);
+// Puts `record` at the head of the chain whose slot is `s`.
+void link_to(FixupChains& h, FixupChains::Slot& s, int record) {
     FixupChains::Link& l = h.links[static_cast<std::size_t>(record)];
     l.previous = -1;
     l.next = s.first;
@@ -109,15 +107,28 @@ void link_record(FixupTable& t, int record) {
     s.first = record;
 }
 
-// Takes `record` out of the chain of its destination.
-void unlink_record(FixupTable& t, int record) {
-    FixupChains& h = t.chains;
+// Takes `record` out of its chain; `head` gives the chain's slot, looked up only when the
+// record is the first.
+template <typename Head>
+void unlink_from(FixupChains& h, int record, Head head) {
     const FixupChains::Link l = h.links[static_cast<std::size_t>(record)];
     if (l.previous != -1)
         h.links[static_cast<std::size_t>(l.previous)].next = l.next;
     else
-        find_slot(h, t.records[static_cast<std::size_t>(record)].destination).first = l.next;
+        head().first = l.next;
     if (l.next != -1) h.links[static_cast<std::size_t>(l.next)].previous = l.previous;
+}
+
+// Puts `record` at the head of the chain of its destination.
+void link_record(FixupTable& t, int record) {
+    link_to(t.chains, claim_slot(t.chains, t.records[static_cast<std::size_t>(record)].destination), record);
+}
+
+// Takes `record` out of the chain of its destination.
+void unlink_record(FixupTable& t, int record) {
+    unlink_from(t.chains, record, [&t, record]() -> FixupChains::Slot& {
+        return find_slot(t.chains, t.records[static_cast<std::size_t>(record)].destination);
+    });
 }
 
 // Records by origin ------------------------------------------------------------------------
@@ -288,7 +299,28 @@ void set_fixup_destination(FixupTable& t, int record, int destination) {
 }
 
 void place_fixups(FixupTable& t, int key, int position) {
-    retarget_fixups(t, key, [position](const Fixup& f) { return f.active ? position : f.destination; });
+    // What retarget_fixups does with a target of `position` for each active record, with the
+    // two chains looked up once instead of at every record. The position's slot is claimed
+    // first: claiming may rebuild the slots, which would move the key's.
+    refresh(t);
+    if (key == position || t.chains.slots.empty()) return;
+    FixupChains& h = t.chains;
+    const FixupChains::Slot& probe = find_slot(h, key);
+    if (probe.generation != h.generation || probe.first == -1) return;
+    FixupChains::Slot& to = claim_slot(h, position);
+    FixupChains::Slot& from = find_slot(h, key);
+    for (int i = from.first; i != -1;) {
+        const int next = h.links[static_cast<std::size_t>(i)].next;
+        ++t.visited;
+        Fixup& f = t.records[static_cast<std::size_t>(i)];
+        if (f.active) {
+            unlink_from(h, i, [&from]() -> FixupChains::Slot& { return from; });
+            f.destination = position;
+            link_to(h, to, i);
+            t.destination_bound = std::max(t.destination_bound, position);
+        }
+        i = next;
+    }
 }
 
 bool has_fixup_to(FixupTable& t, int position) {

@@ -1,6 +1,8 @@
 // Procedures: the heading with its return type and parameter list, the body, and the
 // forward, public and protected forms that reuse the heading.
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,13 +90,23 @@ int read_modifier(Compilation& c) {
     return mode;
 }
 
+// True when `list` holds the count and the (type, mode) pairs of `params`.
+bool same_pairs(const std::vector<HeadingParam>& params, ParamDescriptorList list) {
+    if (list.size() != params.size() + 1 || list[0] != ParamPair{static_cast<std::int32_t>(params.size()), 0})
+        return false;
+    for (std::size_t i = 0; i < params.size(); ++i)
+        if (list[i + 1] != ParamPair{params[i].type, params[i].mode}) return false;
+    return true;
+}
+
 }  // namespace
 
 // The slots are numbered from +12 upwards starting with the last parameter, a `var string`
 // taking two and addressed by the higher one.
-int compile_parameter_list(Compilation& c, ParamDescriptorList& list) {
+int compile_parameter_list(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous) {
     std::vector<HeadingParam>& params = c.decl.heading_params;
     params.clear();
+    list = {};
     const bool external = c.decl.external_block;
     while (c.lex.current.code != tok::RParen) {
         const ParamType t = read_param_type(c);
@@ -114,11 +126,15 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list) {
         if (c.lex.current.code == tok::RParen) report_msg_here(c, Msg::SyntaxError);
     }
 
-    list.clear();
     if (params.empty()) return 0;
-    list.reserve(params.size() + 1);
-    list.push_back(ParamPair{static_cast<std::int32_t>(params.size()), 0});
-    for (const HeadingParam& p : params) list.push_back(ParamPair{p.type, p.mode});
+    if (same_pairs(params, previous)) {
+        list = previous;  // a redeclaration as before takes no new storage
+    } else {
+        const std::span<ParamPair> pairs = c.symbols.param_lists.allocate(params.size() + 1);
+        pairs[0] = ParamPair{static_cast<std::int32_t>(params.size()), 0};
+        for (std::size_t i = 0; i < params.size(); ++i) pairs[i + 1] = ParamPair{params[i].type, params[i].mode};
+        list = pairs;
+    }
     int offset = kFirstParamOffset;
     for (auto it = params.rbegin(); it != params.rend(); ++it) {
         if (it->type == kTypeVarString) {
@@ -173,17 +189,15 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     p->flags |= convention;
     d.procedure = p;
 
-    ParamDescriptorList& previous = d.previous_params;
-    previous.swap(p->params);
-    p->params.clear();
+    const ParamDescriptorList previous = p->params;
     expect_lparen(c);
-    p->size = compile_parameter_list(c, p->params);
+    p->size = compile_parameter_list(c, p->params, previous);
     expect_rparen(c);
 
     // A forward heading, read at the top level, takes back whatever it would write.
     const bool bodiless = forward && !external && begin_bodiless_frame(c, p->size);
     if (!bodiless) begin_procedure(c, p->size);
-    if (existed && (external || previous != p->params))
+    if (existed && (external || !std::ranges::equal(previous, p->params)))
         report_msg_at(c, name_pos, Msg::ErrorInRedeclarationOf, {name});
 
     if (!forward && !external) {

@@ -61,8 +61,33 @@ struct ParamPair {
     std::int32_t mode = 0;
     bool operator==(const ParamPair&) const = default;
 };
-// A procedure's parameter list; empty when it has no parameters.
-using ParamDescriptorList = std::vector<ParamPair>;
+// A procedure's parameter list; empty when it has no parameters. It views pairs held by the
+// run's ParamStore.
+using ParamDescriptorList = std::span<const ParamPair>;
+
+// The parameter lists of one compilation, in blocks that never move: a list costs no
+// allocation of its own, and a list a redeclaration replaces stays where it is until the run
+// ends. Under AddressSanitizer the unused part of a block and one pair after each list are
+// poisoned, so reading past a list is caught.
+class ParamStore {
+public:
+    ParamStore() = default;
+    ParamStore(const ParamStore&) = delete;
+    ParamStore& operator=(const ParamStore&) = delete;
+    ~ParamStore();
+
+    // Room for a list of `count` pairs, to be filled by the caller before it is used.
+    std::span<ParamPair> allocate(std::size_t count);
+
+private:
+    struct Block {
+        std::unique_ptr<ParamPair[]> pairs;
+        std::size_t capacity = 0;
+    };
+    std::vector<Block> blocks_;
+    ParamPair* next_ = nullptr;  // the next free pair of the last block
+    ParamPair* end_ = nullptr;   // the end of that block
+};
 
 struct SymbolTable;
 
@@ -151,6 +176,7 @@ struct SymbolTable {
 void sort_by_name(std::vector<Symbol*>& symbols);
 
 struct Symbols {
+    ParamStore param_lists;          // the procedures' parameter lists; outlives the tables
     SymbolTable global;              // lives for the whole compilation
     SymbolTable local;               // the body being compiled; emptied when its scope closes
     bool reference_marking = true;   // lookups mark what they find as referenced

@@ -24,7 +24,8 @@ struct Calls : testing_support::ExprFixture {
         proc = global("P", kKindProcedure, kTypeNone, 0x0123);
         menu = global("M", kKindMenu, kTypeNone, 0x0200);
         name = global("Name", kKindProcedure, kTypeString, 0x0100);
-        name->params = {{1, 0}, {kTypeInteger, 7}};
+        static constexpr ParamPair kNameParams[] = {{1, 0}, {kTypeInteger, 7}};
+        name->params = kNameParams;
     }
 };
 

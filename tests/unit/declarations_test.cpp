@@ -118,6 +118,9 @@ struct DeclarationsTest : ::testing::Test {
     std::vector<int> reported(int lowest = 0) { return s->reported(lowest); }
 };
 
+using Pairs = std::vector<ParamPair>;
+Pairs pairs(ParamDescriptorList list) { return Pairs(list.begin(), list.end()); }
+
 Bytes zeros(int n) { return Bytes(static_cast<std::size_t>(n), 0); }
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -151,7 +154,26 @@ TEST_F(DeclarationsTest, ParametersTakeSlotsFromTwelveUpwardsLastFirst) {
     EXPECT_EQ(local("s").type, kTypeStringParam);
     EXPECT_EQ(local("v").type, kTypeVarString);
     EXPECT_EQ(local("a").flags, kInitialisedFlags);
-    EXPECT_EQ(list, (ParamDescriptorList{{3, 0}, {kTypeInteger, 7}, {kTypeStringParam, 15}, {kTypeVarString, 16}}));
+    EXPECT_EQ(pairs(list), (Pairs{{3, 0}, {kTypeInteger, 7}, {kTypeStringParam, 15}, {kTypeVarString, 16}}));
+}
+
+TEST_F(DeclarationsTest, BodyAfterForwardHeadingKeepsTheHeadingsList) {
+    // The body repeats the list: it views the same pairs instead of storing them again.
+    compile("forward proc P(integer a, string s)\nproc Q(integer b)\nend\nproc P(integer a, string s)\nend\n");
+    const Symbol& p = global("P");
+    EXPECT_EQ(pairs(p.params), (Pairs{{2, 0}, {kTypeInteger, 7}, {kTypeStringParam, 15}}));
+    start("(integer x, string y)");
+    next_token(c);
+    ParamDescriptorList again;
+    EXPECT_EQ(compile_parameter_list(c, again, p.params), 8);
+    EXPECT_EQ(again.data(), p.params.data());
+    c.symbols.local.clear();
+    start("(integer x, string y : word)", "u.s");
+    next_token(c);
+    ParamDescriptorList other;
+    compile_parameter_list(c, other, p.params);
+    EXPECT_NE(other.data(), p.params.data());
+    EXPECT_EQ(pairs(other), (Pairs{{2, 0}, {kTypeInteger, 7}, {kTypeStringParam, kPassWord}}));
 }
 
 TEST_F(DeclarationsTest, ProcedureWithParametersStartsWithParams) {
@@ -167,12 +189,12 @@ TEST_F(DeclarationsTest, ExternalParametersDefaultToLongAndStrrefAndTakeModifier
     c.decl.external_block = true;
     ParamDescriptorList list;
     EXPECT_EQ(compile_parameter_list(c, list), 24);
-    EXPECT_EQ(list, (ParamDescriptorList{{5, 0},
-                                         {kTypeInteger, kPassWord},
-                                         {kTypeStringParam, kPassStrPtr},  // strref cannot be written
-                                         {kTypeVarString, kPassStrRef},
-                                         {kTypeVarInteger, kPassLong},
-                                         {kTypeStringParam, kPassCStrVal}}));
+    EXPECT_EQ(pairs(list), (Pairs{{5, 0},
+                                  {kTypeInteger, kPassWord},
+                                  {kTypeStringParam, kPassStrPtr},  // strref cannot be written
+                                  {kTypeVarString, kPassStrRef},
+                                  {kTypeVarInteger, kPassLong},
+                                  {kTypeStringParam, kPassCStrVal}}));
     EXPECT_EQ(local("t").address, 12);
     EXPECT_EQ(local("n").address, 16);
     EXPECT_EQ(local("v").address, 24);
@@ -187,11 +209,11 @@ TEST_F(DeclarationsTest, TableTypedParametersOnlyInSystemMode) {
     next_token(c);
     ParamDescriptorList list;
     EXPECT_EQ(compile_parameter_list(c, list), 16);
-    EXPECT_EQ(list, (ParamDescriptorList{{4, 0},
-                                         {kTypeKeyDefParam, 7},
-                                         {kTypeCmdMapParam, 7},
-                                         {kTypeHelpDefParam, 7},
-                                         {kTypeDataDefParam, 7}}));
+    EXPECT_EQ(pairs(list), (Pairs{{4, 0},
+                                  {kTypeKeyDefParam, 7},
+                                  {kTypeCmdMapParam, 7},
+                                  {kTypeHelpDefParam, 7},
+                                  {kTypeDataDefParam, 7}}));
     EXPECT_EQ(local("k").kind, kKindKeyDef);
     EXPECT_EQ(local("m").kind, kKindCmdMap);
     EXPECT_EQ(local("h").kind, kKindHelp);
@@ -522,7 +544,7 @@ TEST_F(DeclarationsTest, DllBlockLaysOutHeadEntriesAndNames) {
     EXPECT_EQ(b.address, 10);
     EXPECT_EQ(a.flags, kExternalProcFlags | SYM_CCALL);
     EXPECT_EQ(b.flags, kExternalProcFlags);
-    EXPECT_EQ(a.params, (ParamDescriptorList{{1, 0}, {kTypeInteger, kPassLong}}));
+    EXPECT_EQ(pairs(a.params), (Pairs{{1, 0}, {kTypeInteger, kPassLong}}));
     EXPECT_TRUE(reported().empty());
 }
 

@@ -2,7 +2,9 @@
 // the end-of-scope report, the predefined names and command-line defines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -210,7 +212,9 @@ TEST_F(SymbolTableTest, SymbolsMadeAfterTheTableIsEmptiedStartFresh) {
             s->value = 9;
             s->parent = s;
             s->text = std::string(40, 't');
-            s->params.assign(3, ParamPair{kTypeInteger, 1});
+            const std::span<ParamPair> list = c.symbols.param_lists.allocate(3);
+            std::fill(list.begin(), list.end(), ParamPair{kTypeInteger, 1});
+            s->params = list;
             s->members = std::make_unique<SymbolTable>();
             declare(*s->members, "m");
         }
@@ -220,6 +224,22 @@ TEST_F(SymbolTableTest, SymbolsMadeAfterTheTableIsEmptiedStartFresh) {
         EXPECT_TRUE(t.empty());
         EXPECT_EQ(t.find("v0_5"), nullptr);
     }
+}
+
+// Lists of every length, a longer one than a block among them, each keep their pairs while
+// the others are stored.
+TEST_F(SymbolTableTest, ParameterListsKeepTheirPairsAcrossBlocks) {
+    std::vector<std::span<ParamPair>> lists;
+    for (int i = 0; i < 400; ++i) {
+        const std::size_t count = i == 200 ? 2000 : static_cast<std::size_t>(i % 9);
+        const std::span<ParamPair> list = c.symbols.param_lists.allocate(count);
+        ASSERT_EQ(list.size(), count);
+        for (std::size_t k = 0; k < count; ++k) list[k] = ParamPair{i, static_cast<std::int32_t>(k)};
+        lists.push_back(list);
+    }
+    for (int i = 0; i < 400; ++i)
+        for (std::size_t k = 0; k < lists[static_cast<std::size_t>(i)].size(); ++k)
+            ASSERT_EQ(lists[static_cast<std::size_t>(i)][k], (ParamPair{i, static_cast<std::int32_t>(k)})) << i << " " << k;
 }
 
 TEST_F(SymbolTableTest, LocalIsFoundBeforeGlobalUntilItsScopeCloses) {
