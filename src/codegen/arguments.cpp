@@ -87,7 +87,7 @@ void pass_object_address(Compilation& c, Symbol& s, Argument& arg, std::string_v
          kind_name == "helpdef ptr")) {
         const Token& t = c.lex.current;
         const std::string file =
-            t.file >= 0 && static_cast<std::size_t>(t.file) < c.files.opened_names.size() ? c.files.opened_names[static_cast<std::size_t>(t.file)] : std::string();
+            t.file >= 0 && static_cast<std::size_t>(t.file) < c.files.opened_names.size() ? std::string(c.files.opened_names[static_cast<std::size_t>(t.file)]) : std::string();
         report_msg_here(c, Msg::LdlitintOffset, {std::string_view(file), t.line, t.column, kind_name, s.address});
     }
     next_token(c);

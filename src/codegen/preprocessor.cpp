@@ -59,13 +59,20 @@ bool if_condition(Compilation& c) {
     return value != 0;
 }
 
+// The including file resumes after the operand once the included one has ended.
 void compile_include(Compilation& c) {
     next_token(c);
-    const SourcePos at = token_pos(c.lex.current);
-    std::string name;
-    parse_file_operand(c, true, name);
-    // The including file resumes after the operand once the included one has ended.
-    open_source(c, name, at);
+    const Token& t = c.lex.current;
+    const SourcePos at = token_pos(t);
+    if (t.code == tok::StringLit) {
+        // A plain string names the file as it stands: its text serves as the name, unchanged
+        // until the next token is read.
+        open_source(c, std::string_view(t.text).substr(0, static_cast<std::size_t>(t.length)), at);
+    } else {
+        std::string name;
+        parse_file_operand(c, true, name);
+        open_source(c, name, at);
+    }
     next_token(c);
 }
 

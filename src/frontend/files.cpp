@@ -45,7 +45,7 @@ bool slot_available(Compilation& c, const SourcePos* at) {
 // Enters an opened file (`fd`, -1 for a kept source text) in a new top slot. The slot's
 // source state is not touched: it only ever holds the state of a file that includes another,
 // put there and taken back by the source input.
-int take_slot(Compilation& c, std::string_view path, int fd, bool delete_on_close, std::string&& work_name) {
+int take_slot(Compilation& c, std::string_view path, int fd, bool delete_on_close, std::string* work_name = nullptr) {
     int slot = ++c.files.top;
     FileSlot& s = slot_of(c, slot);
     // A run of includes takes one slot under one name again and again.
@@ -54,8 +54,11 @@ int take_slot(Compilation& c, std::string_view path, int fd, bool delete_on_clos
     s.open = true;
     s.fd = fd;
     s.delete_on_close = delete_on_close;
-    // Mostly both are empty: a source file has no work name, nor had the slot when closed.
-    if (!work_name.empty() || !s.work_name.empty()) s.work_name = std::move(work_name);
+    // Mostly there is none: a source file has no work name, nor had the slot when closed.
+    if (work_name != nullptr && !work_name->empty())
+        s.work_name = std::move(*work_name);
+    else if (!s.work_name.empty())
+        s.work_name.clear();
     return slot;
 }
 
@@ -77,7 +80,7 @@ int open_in_new_slot(Compilation& c, const SourcePos* at, Msg failure, OpenMode 
         }
         return -1;
     }
-    return take_slot(c, path, fd, delete_on_close, std::move(work_name));
+    return take_slot(c, path, fd, delete_on_close, &work_name);
 }
 
 }  // namespace
@@ -115,7 +118,7 @@ int open_source_file(Compilation& c, const SourcePos* at, std::string_view path,
         const std::string& text = kept->second;
         if (!text.empty()) std::memcpy(buffer.data(), text.data(), text.size());
         first_block = static_cast<long>(text.size());
-        return take_slot(c, path, -1, false, {});
+        return take_slot(c, path, -1, false);
     }
     int slot = open_in_new_slot(c, at, Msg::ErrorOpeningFile, kOpenSource, path, false, false);
     if (slot < 0) return -1;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <new>
@@ -86,7 +87,7 @@ struct FileSlot {
 
 // One entry of the debugger's table of source files (numbered from 1).
 struct DebugSource {
-    std::string name;          // the completed name, at most 255 characters
+    std::string_view name;     // the completed name, at most 255 characters (in Files::names)
     std::uint16_t date = 0;    // last write, FAT date (local time)
     std::uint16_t time = 0;    // last write, FAT time (local time)
     int parent = 0;            // entry number of the including file, 0 for the main source
@@ -111,7 +112,10 @@ struct Files {
     std::array<FileSlot, kFileSlots> table;
     int top = 0;                               // top index of the include stack
     SourceState source;                        // SourceState: the file being read
-    std::vector<std::string> opened_names;     // OpenedNames: file index -> name as opened
+    // The names that OpenedNames and the debugger's entries refer to, so that both lists grow
+    // by copies of views. A run of includes of one file stores its name once.
+    std::deque<std::string> names;
+    std::vector<std::string_view> opened_names;  // OpenedNames: file index -> name as opened
     std::vector<DebugSource> debug_sources;    // DebugSourceTable: entry n at index n - 1
     int debug_current = 0;                     // the current entry number
     DirectoryCache directories;                // what the run has read of its directories

@@ -20,6 +20,13 @@ bool is_system_extension(std::string_view path) {
     return path.size() >= 3 && equal_no_case(path.substr(path.size() - 3), ".si");
 }
 
+// The OpenedNames entry for `path`: in a run of includes of one file, the copy of the name
+// that the entry before it refers to.
+std::string_view opened_name(Files& f, std::string_view path) {
+    if (!f.opened_names.empty() && f.opened_names.back() == path) return f.opened_names.back();
+    return f.names.emplace_back(path);
+}
+
 // Appends the debugger's entry for a newly opened source and makes it current. Its name and
 // date are looked up only when debugger information is written, the one use they have.
 void add_debug_source(Compilation& c, std::string_view path) {
@@ -30,7 +37,7 @@ void add_debug_source(Compilation& c, std::string_view path) {
     if (c.options.debug_info) {
         std::string completed(path);
         complete_name(false, ".s", "", completed);
-        entry.name = completed.substr(0, kMaxFileName);
+        entry.name = f.names.emplace_back(std::string_view(completed).substr(0, kMaxFileName));
         FoundFile found;
         if (find_first_file(completed, found)) {
             entry.date = found.date;
@@ -68,19 +75,14 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
         if (including > 0) f.source = std::move(f.table[static_cast<std::size_t>(including)].source);
         return -1;
     };
-    // The first block is read at once: a directory, which opens like a file here, shows itself
-    // by failing to be read and is refused as a file that cannot be opened.
-    SourceBuffer buffer;
-    buffer.swap(f.spare_buffer);
-    buffer.resize(kSourceBufferSize);
+    // The first block is read at once, into the spare buffer: a directory, which opens like a
+    // file here, shows itself by failing to be read and is refused as a file that cannot be
+    // opened.
+    f.spare_buffer.resize(kSourceBufferSize);
     long first_block = kNoBlockRead;
-    int slot = open_source_file(c, at ? &*at : nullptr, path, buffer, first_block);
-    if (slot < 0) {
-        f.spare_buffer.swap(buffer);
-        return resume_including();
-    }
+    int slot = open_source_file(c, at ? &*at : nullptr, path, f.spare_buffer, first_block);
+    if (slot < 0) return resume_including();
     if (first_block < 0 && errno == EISDIR) {
-        f.spare_buffer.swap(buffer);
         close_file(c, slot);
         --f.top;
         if (at)
@@ -91,11 +93,13 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
     }
 
     add_debug_source(c, path);
-    f.opened_names.emplace_back(path);
+    f.opened_names.push_back(opened_name(f, path));
 
-    // The new file's state is set up in place: every field gets its value here.
+    // The new file's state is set up in place: every field gets its value here. The read
+    // buffer becomes the new file's; what the state held before (nothing, or the buffer of a
+    // main source that has ended) is the spare one now.
     SourceState& s = f.source;
-    s.buffer.swap(buffer);
+    s.buffer.swap(f.spare_buffer);
     s.file_index = static_cast<int>(f.opened_names.size()) - 1;
     s.line = 1;
     s.column = 0;

@@ -33,6 +33,11 @@ struct Source : ::testing::Test {
         return out;
     }
 
+    // OpenedNames as strings, for comparing with expected names.
+    std::vector<std::string> opened_names() const {
+        return std::vector<std::string>(c.files.opened_names.begin(), c.files.opened_names.end());
+    }
+
     // Reads a token and describes it as "text@file:line:column".
     std::string take() {
         next_token(c);
@@ -50,7 +55,7 @@ TEST_F(Source, MainSourceOccupiesSlotOne) {
     EXPECT_EQ(c.files.source.line, 1);
     EXPECT_EQ(c.files.source.column, 1);
     EXPECT_TRUE(c.files.source.first_of_line);
-    EXPECT_EQ(c.files.opened_names, (std::vector<std::string>{dir.at("main.s")}));
+    EXPECT_EQ(opened_names(), (std::vector<std::string>{dir.at("main.s")}));
 }
 
 TEST_F(Source, IncludedFileResumesTheIncludingFileWhereItWas) {
@@ -198,7 +203,7 @@ TEST_F(Source, OpenedNamesAndDebugSourceTable) {
     next_token(c);  // z
     EXPECT_EQ(c.lex.current.debug_entry, 1);
 
-    EXPECT_EQ(c.files.opened_names, (std::vector<std::string>{main, a, b}));
+    EXPECT_EQ(opened_names(), (std::vector<std::string>{main, a, b}));
     ASSERT_EQ(c.files.debug_sources.size(), 3u);
     EXPECT_EQ(c.files.debug_sources[0].name, main);
     EXPECT_EQ(c.files.debug_sources[0].parent, 0);
@@ -263,7 +268,7 @@ TEST_F(Source, GatherFilesFromAListFile) {
     EXPECT_EQ(names, (std::vector<std::string>{"one.s", "  two.s", "three"}));
     EXPECT_EQ(c.files.top, 0);
     EXPECT_FALSE(c.files.table[1].open);
-    EXPECT_EQ(c.files.opened_names, (std::vector<std::string>{dir.at("list") + "."}));
+    EXPECT_EQ(opened_names(), (std::vector<std::string>{dir.at("list") + "."}));
 }
 
 TEST_F(Source, GatherFilesFromAWildcardSearch) {

@@ -28,6 +28,11 @@ struct SourceTexts : ::testing::Test {
         c.options.quiet = true;
     }
 
+    // OpenedNames as strings, for comparing with expected names.
+    std::vector<std::string> opened_names() const {
+        return std::vector<std::string>(c.files.opened_names.begin(), c.files.opened_names.end());
+    }
+
     std::string take_all() {
         std::string seen;
         while (next_token(c) != tok::EndOfFile) seen += c.lex.current.text + " ";
@@ -69,7 +74,8 @@ TEST_F(SourceTexts, AFileIncludedAgainIsNotReadAgain) {
     EXPECT_EQ(c.lex.current.file, 0);
     EXPECT_EQ(c.files.top, 1);
     EXPECT_FALSE(c.files.table[2].open);
-    EXPECT_EQ(c.files.opened_names, (std::vector<std::string>{dir.at("main.s"), inc, inc}));
+    EXPECT_EQ(opened_names(), (std::vector<std::string>{dir.at("main.s"), inc, inc}));
+    EXPECT_EQ(c.files.names.size(), 2u);  // the name opened twice in a row is stored once
     EXPECT_EQ(out, "");
 
     // Opened without an include's position, the same name is read as it is now; the main
