@@ -63,12 +63,23 @@ bool check_order(Compilation& c, const FixupTable& t, int low, int high, bool st
 
 constexpr std::size_t kFirstSlots = 64;
 
+// Keys up to this many below -1 have their slot in `key_slots`; the key counter moves one
+// step per key, so only a run that makes millions of keys would put one in the hash.
+constexpr std::size_t kMostKeySlots = std::size_t{1} << 20;
+
+// The index in `key_slots` of a pending key, or kMostKeySlots when it has none there.
+std::size_t key_index(int destination) {
+    if (destination >= 0) return kMostKeySlots;
+    const std::size_t i = static_cast<std::size_t>(-1 - static_cast<long long>(destination));
+    return i < kMostKeySlots ? i : kMostKeySlots;
+}
+
 std::size_t slot_of(int destination, std::size_t mask) {
     return (static_cast<std::uint32_t>(destination) * 0x9E3779B1u >> 7) & mask;
 }
 
-// The slot of `destination`, or the free slot where it would go.
-FixupChains::Slot& find_slot(FixupChains& h, int destination) {
+// The slot of `destination` in the hash, or the free slot where it would go.
+FixupChains::Slot& find_hashed_slot(FixupChains& h, int destination) {
     const std::size_t mask = h.slots.size() - 1;
     for (std::size_t i = slot_of(destination, mask);; i = (i + 1) & mask) {
         FixupChains::Slot& s = h.slots[i];
@@ -76,21 +87,46 @@ FixupChains::Slot& find_slot(FixupChains& h, int destination) {
     }
 }
 
-// The slot of `destination`, taken when it has none.
-FixupChains::Slot& claim_slot(FixupChains& h, int destination) {
+// The slot of `destination`, or a slot not in use where it has none.
+FixupChains::Slot& find_slot(FixupChains& h, int destination) {
+    const std::size_t k = key_index(destination);
+    if (k != kMostKeySlots) {
+        if (k < h.key_slots.size()) return h.key_slots[k];
+        h.no_slot = {};
+        return h.no_slot;
+    }
+    return find_hashed_slot(h, destination);
+}
+
+// Makes room for the slot of the key at `k` in `key_slots`.
+[[gnu::noinline]] void grow_key_slots(FixupChains& h, std::size_t k) {
+    h.key_slots.resize(std::max(k + 1, 2 * h.key_slots.size()));
+    // Placing a key looks for nothing in a table whose hash has no slots yet.
+    if (h.slots.empty()) h.slots.resize(kFirstSlots);
+}
+
+FixupChains::Slot& claim_hashed_slot(FixupChains& h, int destination);
+
+// The slot of `destination`, taken when it has none. Taking a key's slot never moves the
+// slots of the placed destinations, nor the other way round.
+inline FixupChains::Slot& claim_slot(FixupChains& h, int destination) {
+    const std::size_t k = key_index(destination);
+    if (k == kMostKeySlots) return claim_hashed_slot(h, destination);
+    if (k >= h.key_slots.size()) grow_key_slots(h, k);
+    FixupChains::Slot& s = h.key_slots[k];
+    if (s.generation != h.generation) s = {destination, -1, h.generation};
+    return s;
+}
+
+[[gnu::noinline]] FixupChains::Slot& claim_hashed_slot(FixupChains& h, int destination) {
     if ((h.used + 1) * 2 > h.slots.size()) {
+        // The new slots are all of generation 0, which no table ever has.
         std::vector<FixupChains::Slot> old(std::max(kFirstSlots, h.slots.size() * 2));
         old.swap(h.slots);
-        const std::uint32_t live = h.generation;
-        h.generation = 1;
-        for (const FixupChains::Slot& s : old) {
-            if (s.generation != live) continue;
-            FixupChains::Slot& n = find_slot(h, s.destination);
-            n = s;
-            n.generation = 1;
-        }
+        for (const FixupChains::Slot& s : old)
+            if (s.generation == h.generation) find_hashed_slot(h, s.destination) = s;
     }
-    FixupChains::Slot& s = find_slot(h, destination);
+    FixupChains::Slot& s = find_hashed_slot(h, destination);
     if (s.generation != h.generation) {
         s = {destination, -1, h.generation};
         ++h.used;
@@ -283,7 +319,7 @@ int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int ki
 
 int first_fixup_to(FixupTable& t, int destination) {
     refresh(t);
-    if (t.chains.slots.empty()) return -1;
+    if (t.chains.slots.empty() && key_index(destination) == kMostKeySlots) return -1;
     const FixupChains::Slot& s = find_slot(t.chains, destination);
     return s.generation == t.chains.generation ? s.first : -1;
 }

@@ -30,7 +30,9 @@ struct Fixup {
 
 // The records of a table aimed at one destination form a chain, so that placing a key,
 // redirecting the jumps aimed at a place and asking whether a place is a target visit only
-// those records. A small open-addressed hash finds the first record of each destination.
+// those records. A pending key's chain is found directly by the key's number (keys are handed
+// out one after another, so they fill a small array); a small open-addressed hash finds the
+// first record of each placed destination.
 struct FixupChains {
     struct Link {
         std::int32_t previous = -1;
@@ -41,10 +43,12 @@ struct FixupChains {
         std::int32_t first = -1;       // first record of the chain; -1 when it is empty
         std::uint32_t generation = 0;  // the slot is in use when this is the table's generation
     };
-    std::vector<Link> links;  // one per record, in the order of the records
-    std::vector<Slot> slots;  // a power of two in size, at most half in use
-    std::uint32_t generation = 1;
-    std::size_t used = 0;
+    std::vector<Link> links;      // one per record, in the order of the records
+    std::vector<Slot> slots;      // placed destinations: a power of two in size, at most half in use
+    std::vector<Slot> key_slots;  // pending keys: the key -1 - i at index i
+    Slot no_slot;                 // what a key beyond key_slots finds: never in use
+    std::uint32_t generation = 1; // never 0, the generation of a slot never used
+    std::size_t used = 0;         // slots in use in `slots`
 };
 
 struct FixupTable {
