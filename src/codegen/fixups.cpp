@@ -181,6 +181,13 @@ std::vector<std::int32_t>::iterator first_origin_above(FixupTable& t, int positi
 // The same place, searched for from the end of the list: a shift mostly concerns the newest
 // records, so the steps doubling from the end find it in the logarithm of the tail's length.
 std::vector<std::int32_t>::iterator first_origin_above_from_end(FixupTable& t, int position) {
+    // Most shifts move a record or two: those are found by looking at them one by one.
+    auto last = t.by_origin.end();
+    for (int i = 0; i < 4; ++i) {
+        if (last == t.by_origin.begin() || t.records[static_cast<std::size_t>(*(last - 1))].origin <= position)
+            return last;
+        --last;
+    }
     const auto above = [&t, position](std::int32_t r) { return t.records[static_cast<std::size_t>(r)].origin > position; };
     auto low = t.by_origin.end();  // every record from here on lies above the position
     std::ptrdiff_t step = 1;

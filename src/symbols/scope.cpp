@@ -38,7 +38,10 @@ void close_symbol(Compilation& c, const Symbol& s, bool global_scope) {
 
 void close_scope(Compilation& c, bool global_scope) {
     SymbolTable& table = global_scope ? c.symbols.global : c.symbols.local;
-    for (const auto& owned : table.in_order) {
+    // The parameters of a forward heading say nothing and, without debugger output, leave
+    // no record either.
+    const bool silent = c.symbols.reading_forward && !c.options.debug_info;
+    if (!silent) for (const auto& owned : table.in_order) {
         const Symbol& s = *owned;
         close_symbol(c, s, global_scope);
         if (s.type == kTypeRecord && s.members) {

@@ -77,6 +77,14 @@ Symbol* SymbolPool::make() {
 }
 
 void SymbolPool::release_all() {
+    if (open_ == 1) {
+        // The usual case, a local table of a few names: only the first block is in use.
+        Symbol* first = slots(blocks_.front().bytes);
+        for (Symbol* s = first; s != next_; ++s) s->~Symbol();
+        poison(first, static_cast<std::size_t>(next_ - first) * sizeof(Symbol));
+        next_ = first;
+        return;
+    }
     for (std::size_t i = 0; i < open_; ++i) {
         Symbol* first = slots(blocks_[i].bytes);
         Symbol* last = i + 1 == open_ ? next_ : first + blocks_[i].capacity;
