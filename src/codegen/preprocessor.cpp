@@ -61,7 +61,7 @@ bool if_condition(Compilation& c) {
 
 // The including file resumes after the operand once the included one has ended.
 void compile_include(Compilation& c) {
-    next_token(c);
+    next_operand_token(c);
     const Token& t = c.lex.current;
     const SourcePos at = token_pos(t);
     if (t.code == tok::StringLit) {

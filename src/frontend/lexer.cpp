@@ -578,6 +578,33 @@ int next_token(Compilation& c) {
     return next_token_general(c);
 }
 
+int next_operand_token(Compilation& c) {
+    SourceState& s = c.files.source;
+    // One space, then the opening quote at `pos`: the token starts at the quote.
+    if (c.lex.replay_count != 0 || s.ch != ' ' || s.pos >= s.count) return next_token(c);
+    const unsigned char* data = s.buffer.data();
+    const unsigned char quote = data[s.pos];
+    if (quote != '"' && quote != '\'') return next_token(c);
+    const unsigned char* begin = data + s.pos + 1;
+    const unsigned char* end = find_first_of3(begin, data + s.count, quote, '\r', '\n');
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    if (end == data + s.count || *end != quote || n > kMaxTokenText) return next_token(c);
+    Token& t = c.lex.current;
+    ++s.column;
+    mark_token_start(c, t, s);
+    t.text.assign(reinterpret_cast<const char*>(begin), n);
+    t.length = static_cast<int>(n);
+    t.value = 0;
+    t.code = tok::StringLit;
+    // The closing quote becomes current and is passed, as the string scanner leaves it.
+    s.pos = static_cast<int>(begin - data);
+    s.ch = quote;
+    skip_buffered_to(s, end + 1);
+    next_char(c);
+    c.files.source.first_of_line = false;
+    return tok::StringLit;
+}
+
 void scan_word(Compilation& c, int limit) {
     Token& t = c.lex.current;
     if (limit <= 0) {  // the word is read and dropped
