@@ -190,15 +190,10 @@ void keep_file(Compilation& c, int slot) {
     s.delete_on_close = false;
 }
 
-bool close_file(Compilation& c, int slot) {
-    if (!valid_slot(slot)) {
-        report_msg_here(c, Msg::InvalidFileHandle);
-        return false;
-    }
-    FileSlot& s = slot_of(c, slot);
-    if (!s.open) return true;
-    s.open = false;
-    // A slot that holds a kept source text has no descriptor.
+namespace {
+
+// close_file for a slot with a descriptor or the delete-on-close mark, marked closed already.
+[[gnu::noinline]] bool close_open_slot(Compilation& c, FileSlot& s) {
     bool ok = s.fd < 0 || os_close(s.fd);
     s.fd = -1;
     if (!ok) {
@@ -212,6 +207,21 @@ bool close_file(Compilation& c, int slot) {
         if (!os_unlink(victim)) ok = erase_file(c, victim) && ok;
     }
     return ok;
+}
+
+}  // namespace
+
+bool close_file(Compilation& c, int slot) {
+    if (!valid_slot(slot)) {
+        report_msg_here(c, Msg::InvalidFileHandle);
+        return false;
+    }
+    FileSlot& s = slot_of(c, slot);
+    if (!s.open) return true;
+    s.open = false;
+    // A slot that holds a kept source text has no descriptor: nothing more to do.
+    if (s.fd < 0 && !s.delete_on_close) return true;
+    return close_open_slot(c, s);
 }
 
 void close_all_files(Compilation& c) {

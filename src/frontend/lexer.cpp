@@ -578,6 +578,33 @@ int next_token(Compilation& c) {
     return next_token_general(c);
 }
 
+bool take_include_word(Compilation& c) {
+    // The seven letters and the character after them are compared as one 8-byte word.
+    static constexpr char kWord[8] = "include";
+    static constexpr unsigned char kMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+    constexpr int kLength = 7;
+    SourceState& s = c.files.source;
+    const int pos = s.pos;
+    if (s.ch != 'i' || pos <= 0 || pos - 1 + kLength >= s.count) return false;
+    const unsigned char* p = s.buffer.data() + pos - 1;
+    std::uint64_t bytes = 0;
+    std::uint64_t word = 0;
+    std::uint64_t mask = 0;
+    std::memcpy(&bytes, p, sizeof bytes);
+    std::memcpy(&word, kWord, sizeof word);
+    std::memcpy(&mask, kMask, sizeof mask);
+    if ((bytes & mask) != word || kWordChar[p[kLength]]) return false;
+    Token& t = c.lex.current;
+    t.value = 0;
+    t.code = tok::Identifier;
+    t.text.assign_word(p, kLength);
+    t.length = kLength;
+    s.column += kLength;
+    s.ch = p[kLength];
+    s.pos = pos + kLength;
+    return true;
+}
+
 int next_operand_token(Compilation& c) {
     SourceState& s = c.files.source;
     // One space, then the opening quote at `pos`: the token starts at the quote.

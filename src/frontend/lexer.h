@@ -143,6 +143,11 @@ int next_token(Compilation& c);
 // and dropped); the token becomes an identifier (1) with value 0.
 void scan_word(Compilation& c, int limit);
 
+// When the word ahead, the current character being its first, is "include" in lower case,
+// wholly in the read buffer with the character after it: takes it as scan_word would and
+// returns true. Otherwise changes nothing.
+bool take_include_word(Compilation& c);
+
 // next_token for the operand of a directive, usually one space and a string, as after
 // "#include": such a string wholly in the read buffer is taken at once; anything else goes
 // through next_token.
