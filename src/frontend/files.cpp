@@ -65,7 +65,7 @@ int take_slot(Compilation& c, std::string_view path, int fd, bool delete_on_clos
     FileSlot& s = slot_of(c, slot);
     // A run of includes takes one slot under one name again and again.
     const std::string_view name = path.substr(0, kMaxFileName);
-    if (s.name != name) s.name.assign(name);
+    if (!same_name(s.name, name)) s.name.assign(name);
     s.open = true;
     s.fd = fd;
     s.delete_on_close = delete_on_close;
@@ -123,7 +123,7 @@ int open_source_file(Compilation& c, const SourcePos* at, std::string_view path,
     const bool included = at != nullptr;
     // A run of includes opens one name again and again: the last one is tried before the hash.
     SourceTexts::value_type* kept = included ? f.last_text : nullptr;
-    if (included && (kept == nullptr || kept->first != path)) {
+    if (included && (kept == nullptr || !same_name(kept->first, path))) {
         auto found = f.source_texts.find(path);
         kept = found == f.source_texts.end() ? nullptr : &*found;
     }

@@ -23,7 +23,7 @@ bool is_system_extension(std::string_view path) {
 // The OpenedNames entry for `path`: in a run of includes of one file, the copy of the name
 // that the entry before it refers to.
 std::string_view opened_name(Files& f, std::string_view path) {
-    if (!f.opened_names.empty() && f.opened_names.back() == path) return f.opened_names.back();
+    if (!f.opened_names.empty() && same_name(f.opened_names.back(), path)) return f.opened_names.back();
     return f.names.emplace_back(path);
 }
 
