@@ -61,7 +61,7 @@ bool if_condition(Compilation& c) {
 
 // The including file resumes after the operand once the included one has ended.
 void compile_include(Compilation& c) {
-    next_token(c);
+    next_operand_token(c);
     const Token& t = c.lex.current;
     const SourcePos at = token_pos(t);
     if (t.code == tok::StringLit) {
@@ -125,8 +125,12 @@ void compile_directive(Compilation& c) {
     const SourcePos hash = token_pos(c.lex.current);
     const bool reporting = c.lex.reporting;
     // The name follows "#" directly: it is read from the character stream, not as a token.
-    scan_word(c, kIdentifierLimit);
-    const int directive = find_directive(c.lex.current.text);
+    // The commonest one, "include" as usually written, is recognised as it is taken.
+    int directive = kDirInclude;
+    if (!take_include_word(c)) {
+        scan_word(c, kIdentifierLimit);
+        directive = find_directive(c.lex.current.text);
+    }
     switch (directive) {
         case kDirInclude:
             compile_include(c);

@@ -22,12 +22,27 @@ bool check_handle(Compilation& c, int slot) {
 
 FileSlot& slot_of(Compilation& c, int slot) { return c.files.table[static_cast<std::size_t>(slot)]; }
 
+// A source being read from a kept text, current or suspended, goes on from a copy of it in
+// its slot's read buffer: the kept text is about to go.
+void read_from_own_buffer(Files& f, SourceState& s) {
+    if (s.buffer.empty() || s.slot <= 0 || s.slot >= kFileSlots) return;
+    SourceBuffer& own = f.table[static_cast<std::size_t>(s.slot)].buffer;
+    if (s.buffer.data() == own.data()) return;
+    // A kept text fits in one block: its data and the zero behind it fit in the buffer.
+    own.resize(kSourceBufferSize);
+    std::memcpy(own.data(), s.buffer.data(), static_cast<std::size_t>(s.count) + 1);
+    s.buffer.ptr = own.data();
+}
+
 // The files the compiler is about to change: a kept source text may no longer be what the
 // file holds.
 void forget_source_texts(Compilation& c) {
-    if (c.files.source_texts.empty()) return;
-    c.files.source_texts.clear();
-    c.files.last_text = nullptr;
+    Files& f = c.files;
+    if (f.source_texts.empty()) return;
+    read_from_own_buffer(f, f.source);
+    for (FileSlot& slot : f.table) read_from_own_buffer(f, slot.source);
+    f.source_texts.clear();
+    f.last_text = nullptr;
 }
 
 // Whether another slot can be taken; reports "Too many files open" at `at` (or without
@@ -50,7 +65,7 @@ int take_slot(Compilation& c, std::string_view path, int fd, bool delete_on_clos
     FileSlot& s = slot_of(c, slot);
     // A run of includes takes one slot under one name again and again.
     const std::string_view name = path.substr(0, kMaxFileName);
-    if (s.name != name) s.name.assign(name);
+    if (!same_name(s.name, name)) s.name.assign(name);
     s.open = true;
     s.fd = fd;
     s.delete_on_close = delete_on_close;
@@ -101,30 +116,36 @@ int open_file_at(Compilation& c, SourcePos at, OpenMode mode, std::string_view p
     return open_in_new_slot(c, &at, Msg::ErrorOpeningFile, mode, path, delete_on_close, false);
 }
 
-int open_source_file(Compilation& c, const SourcePos* at, std::string_view path, SourceBuffer& buffer,
+int open_source_file(Compilation& c, const SourcePos* at, std::string_view path, unsigned char*& data,
                      long& first_block) {
     Files& f = c.files;
     // Only included files are kept: the main source and a list file are opened once a run.
     const bool included = at != nullptr;
     // A run of includes opens one name again and again: the last one is tried before the hash.
-    const SourceTexts::value_type* kept = included ? f.last_text : nullptr;
-    if (included && (kept == nullptr || kept->first != path)) {
+    SourceTexts::value_type* kept = included ? f.last_text : nullptr;
+    if (included && (kept == nullptr || !same_name(kept->first, path))) {
         auto found = f.source_texts.find(path);
         kept = found == f.source_texts.end() ? nullptr : &*found;
     }
     if (kept != nullptr) {
         if (!slot_available(c, at)) return -1;
         f.last_text = kept;
-        const std::string& text = kept->second;
-        if (!text.empty()) std::memcpy(buffer.data(), text.data(), text.size());
+        // The text is read where it is kept; the zero that ends a string is behind its data.
+        std::string& text = kept->second;
+        data = reinterpret_cast<unsigned char*>(text.data());
         first_block = static_cast<long>(text.size());
         return take_slot(c, path, -1, false);
     }
     int slot = open_in_new_slot(c, at, Msg::ErrorOpeningFile, kOpenSource, path, false, false);
     if (slot < 0) return -1;
+    SourceBuffer& buffer = slot_of(c, slot).buffer;
+    if (buffer.size() < static_cast<std::size_t>(kSourceBufferSize)) buffer.resize(kSourceBufferSize);
+    data = buffer.data();
     first_block = os_read_once(slot_of(c, slot).fd, buffer.data(), kSourceReadSize);
+    if (first_block < 0) return slot;
+    buffer[static_cast<std::size_t>(first_block)] = 0;  // the stop byte behind the data
     // Fewer bytes than asked for are the whole file: reading it again would give the same.
-    if (included && first_block >= 0 && first_block < kSourceReadSize)
+    if (included && first_block < kSourceReadSize)
         f.last_text = &*f.source_texts.emplace(path, std::string(buffer.begin(), buffer.begin() + first_block)).first;
     return slot;
 }
@@ -169,15 +190,10 @@ void keep_file(Compilation& c, int slot) {
     s.delete_on_close = false;
 }
 
-bool close_file(Compilation& c, int slot) {
-    if (!valid_slot(slot)) {
-        report_msg_here(c, Msg::InvalidFileHandle);
-        return false;
-    }
-    FileSlot& s = slot_of(c, slot);
-    if (!s.open) return true;
-    s.open = false;
-    // A slot that holds a kept source text has no descriptor.
+namespace {
+
+// close_file for a slot with a descriptor or the delete-on-close mark, marked closed already.
+[[gnu::noinline]] bool close_open_slot(Compilation& c, FileSlot& s) {
     bool ok = s.fd < 0 || os_close(s.fd);
     s.fd = -1;
     if (!ok) {
@@ -191,6 +207,21 @@ bool close_file(Compilation& c, int slot) {
         if (!os_unlink(victim)) ok = erase_file(c, victim) && ok;
     }
     return ok;
+}
+
+}  // namespace
+
+bool close_file(Compilation& c, int slot) {
+    if (!valid_slot(slot)) {
+        report_msg_here(c, Msg::InvalidFileHandle);
+        return false;
+    }
+    FileSlot& s = slot_of(c, slot);
+    if (!s.open) return true;
+    s.open = false;
+    // A slot that holds a kept source text has no descriptor: nothing more to do.
+    if (s.fd < 0 && !s.delete_on_close) return true;
+    return close_open_slot(c, s);
 }
 
 void close_all_files(Compilation& c) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -56,10 +58,20 @@ struct UninitializedAllocator : std::allocator<T> {
 };
 using SourceBuffer = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
 
-// The reading state of a source file: its buffer, current character and position. The file
-// being read has its state in Files::source; an including file's state waits in its slot.
+// The bytes a source is read from: the read buffer of its slot, or the kept text of a file
+// read whole earlier. A zero byte follows the data. Empty when released.
+struct SourceBytes {
+    unsigned char* ptr = nullptr;
+    unsigned char* data() const { return ptr; }
+    unsigned char& operator[](std::size_t i) const { return ptr[i]; }
+    bool empty() const { return ptr == nullptr; }
+};
+
+// The reading state of a source file: its bytes, current character and position. The file
+// being read has its state in Files::source; an including file's state waits in a slot. It
+// holds no storage of its own, so that suspending and resuming a file copies a few words.
 struct SourceState {
-    SourceBuffer buffer;                // the read buffer (empty when released)
+    SourceBytes buffer;                 // what is read (empty when released)
     int pos = 0;                        // next byte of the buffer
     int count = 0;                      // bytes in the buffer
     bool end_of_data = false;           // the last block has been read
@@ -73,6 +85,7 @@ struct SourceState {
     int slot = -1;                      // the file table slot of this file
     long first_block = kNoBlockRead;    // what the read made at the open gave, until used
 };
+static_assert(std::is_trivially_copyable_v<SourceState>, "a source is suspended and resumed by copying its state");
 
 // One slot of the file table.
 struct FileSlot {
@@ -82,7 +95,9 @@ struct FileSlot {
     bool delete_on_close = false;   // closing the slot deletes the file
     std::string work_name;          // while not empty: the file is written under this name
                                     // and replaces `name` only when kept (`keep_file`)
-    SourceState source;             // the suspended state of an including source file
+    SourceBuffer buffer;            // the read buffer of a source file read in this slot
+    SourceState source;             // the suspended state of an including source file (its
+                                    // bytes empty while none waits here)
 };
 
 // One entry of the debugger's table of source files (numbered from 1).
@@ -99,6 +114,31 @@ struct SourceTextHash {
     std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
 };
 using SourceTexts = std::unordered_map<std::string, std::string, SourceTextHash, std::equal_to<>>;
+
+// Whether two names are the same bytes. A run of includes compares its name with the last
+// one opened several times: names of 4 to 16 bytes, the usual ones, are compared as two
+// overlapping words each instead of through a call.
+inline bool same_name(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n >= 8 && n <= 16) {
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a.data(), 8);
+        std::memcpy(&a1, a.data() + n - 8, 8);
+        std::memcpy(&b0, b.data(), 8);
+        std::memcpy(&b1, b.data() + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4 && n < 8) {
+        std::uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a.data(), 4);
+        std::memcpy(&a1, a.data() + n - 4, 4);
+        std::memcpy(&b0, b.data(), 4);
+        std::memcpy(&b1, b.data() + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
+}
 
 struct Files {
     Files() = default;
@@ -119,9 +159,8 @@ struct Files {
     std::vector<DebugSource> debug_sources;    // DebugSourceTable: entry n at index n - 1
     int debug_current = 0;                     // the current entry number
     DirectoryCache directories;                // what the run has read of its directories
-    SourceBuffer spare_buffer;                 // an ended file's read buffer, for the next one
     SourceTexts source_texts;                  // included files read whole at their open, for including again
-    const SourceTexts::value_type* last_text = nullptr;  // the one opened last, checked first
+    SourceTexts::value_type* last_text = nullptr;  // the one opened last, checked first
 };
 
 // File operations. The handle is a slot number, -1 for none. Failures are reported with
@@ -142,12 +181,13 @@ int create_file(Compilation& c, OpenMode mode, std::string_view path, bool delet
 int create_new_file(Compilation& c, std::string_view path, bool delete_on_close = false);
 
 // Opens `path` as a source file in a new top slot (an open failure reported at `at` when
-// given) and reads its first block into `buffer`, which holds kSourceBufferSize bytes;
-// `first_block` receives what the read gave (-1 on a failure, errno set). An included file
-// (one opened with `at`, the position of the include's operand) that fit into its first
-// block is kept for the rest of the run: including the same name again reads nothing and
-// takes a slot without a descriptor. Returns the slot, -1 when the open failed.
-int open_source_file(Compilation& c, const SourcePos* at, std::string_view path, SourceBuffer& buffer,
+// given) and reads its first block into the slot's read buffer (kSourceBufferSize bytes),
+// a zero byte behind what was read; `data` receives the buffer, `first_block` what the read
+// gave (-1 on a failure, errno set). An included file (one opened with `at`, the position of
+// the include's operand) that fit into its first block is kept for the rest of the run:
+// including the same name again reads nothing and takes a slot without a descriptor, and
+// `data` is the kept text itself. Returns the slot, -1 when the open failed.
+int open_source_file(Compilation& c, const SourcePos* at, std::string_view path, unsigned char*& data,
                      long& first_block);
 
 // Sets the delete-on-close mark of an open slot (the file is deleted under its name).

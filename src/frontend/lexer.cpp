@@ -578,6 +578,60 @@ int next_token(Compilation& c) {
     return next_token_general(c);
 }
 
+bool take_include_word(Compilation& c) {
+    // The seven letters and the character after them are compared as one 8-byte word.
+    static constexpr char kWord[8] = "include";
+    static constexpr unsigned char kMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+    constexpr int kLength = 7;
+    SourceState& s = c.files.source;
+    const int pos = s.pos;
+    if (s.ch != 'i' || pos <= 0 || pos - 1 + kLength >= s.count) return false;
+    const unsigned char* p = s.buffer.data() + pos - 1;
+    std::uint64_t bytes = 0;
+    std::uint64_t word = 0;
+    std::uint64_t mask = 0;
+    std::memcpy(&bytes, p, sizeof bytes);
+    std::memcpy(&word, kWord, sizeof word);
+    std::memcpy(&mask, kMask, sizeof mask);
+    if ((bytes & mask) != word || kWordChar[p[kLength]]) return false;
+    Token& t = c.lex.current;
+    t.value = 0;
+    t.code = tok::Identifier;
+    t.text.assign_word(p, kLength);
+    t.length = kLength;
+    s.column += kLength;
+    s.ch = p[kLength];
+    s.pos = pos + kLength;
+    return true;
+}
+
+int next_operand_token(Compilation& c) {
+    SourceState& s = c.files.source;
+    // One space, then the opening quote at `pos`: the token starts at the quote.
+    if (c.lex.replay_count != 0 || s.ch != ' ' || s.pos >= s.count) return next_token(c);
+    const unsigned char* data = s.buffer.data();
+    const unsigned char quote = data[s.pos];
+    if (quote != '"' && quote != '\'') return next_token(c);
+    const unsigned char* begin = data + s.pos + 1;
+    const unsigned char* end = find_first_of3(begin, data + s.count, quote, '\r', '\n');
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    if (end == data + s.count || *end != quote || n > kMaxTokenText) return next_token(c);
+    Token& t = c.lex.current;
+    ++s.column;
+    mark_token_start(c, t, s);
+    t.text.assign(reinterpret_cast<const char*>(begin), n);
+    t.length = static_cast<int>(n);
+    t.value = 0;
+    t.code = tok::StringLit;
+    // The closing quote becomes current and is passed, as the string scanner leaves it.
+    s.pos = static_cast<int>(begin - data);
+    s.ch = quote;
+    skip_buffered_to(s, end + 1);
+    next_char(c);
+    c.files.source.first_of_line = false;
+    return tok::StringLit;
+}
+
 void scan_word(Compilation& c, int limit) {
     Token& t = c.lex.current;
     if (limit <= 0) {  // the word is read and dropped

@@ -143,6 +143,16 @@ int next_token(Compilation& c);
 // and dropped); the token becomes an identifier (1) with value 0.
 void scan_word(Compilation& c, int limit);
 
+// When the word ahead, the current character being its first, is "include" in lower case,
+// wholly in the read buffer with the character after it: takes it as scan_word would and
+// returns true. Otherwise changes nothing.
+bool take_include_word(Compilation& c);
+
+// next_token for the operand of a directive, usually one space and a string, as after
+// "#include": such a string wholly in the read buffer is taken at once; anything else goes
+// through next_token.
+int next_operand_token(Compilation& c);
+
 // convert_number with radix detection and no limit; error 205 "invalid number" when not all
 // of the text was used, unless inactive text is being skipped.
 std::int32_t number_value(Compilation& c, std::string_view text);

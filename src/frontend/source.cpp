@@ -23,7 +23,7 @@ bool is_system_extension(std::string_view path) {
 // The OpenedNames entry for `path`: in a run of includes of one file, the copy of the name
 // that the entry before it refers to.
 std::string_view opened_name(Files& f, std::string_view path) {
-    if (!f.opened_names.empty() && f.opened_names.back() == path) return f.opened_names.back();
+    if (!f.opened_names.empty() && same_name(f.opened_names.back(), path)) return f.opened_names.back();
     return f.names.emplace_back(path);
 }
 
@@ -68,19 +68,20 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
     // The including file (if any) waits in its slot with the system mode it had.
     f.source.saved_system_mode = c.system_mode;
     int including = f.top;
-    if (including > 0) f.table[static_cast<std::size_t>(including)].source = std::move(f.source);
+    SourceState* waiting = including > 0 ? &f.table[static_cast<std::size_t>(including)].source : nullptr;
+    if (waiting != nullptr) *waiting = f.source;
 
     const auto resume_including = [&] {
-        // Only reached when the report returned: the including file goes on.
-        if (including > 0) f.source = std::move(f.table[static_cast<std::size_t>(including)].source);
+        // Only reached when the report returned: the including file goes on, its state having
+        // stayed where it was.
+        if (waiting != nullptr) waiting->buffer = SourceBytes();
         return -1;
     };
-    // The first block is read at once, into the spare buffer: a directory, which opens like a
-    // file here, shows itself by failing to be read and is refused as a file that cannot be
-    // opened.
-    f.spare_buffer.resize(kSourceBufferSize);
+    // The first block is read at once: a directory, which opens like a file here, shows
+    // itself by failing to be read and is refused as a file that cannot be opened.
+    unsigned char* data = nullptr;
     long first_block = kNoBlockRead;
-    int slot = open_source_file(c, at ? &*at : nullptr, path, f.spare_buffer, first_block);
+    int slot = open_source_file(c, at ? &*at : nullptr, path, data, first_block);
     if (slot < 0) return resume_including();
     if (first_block < 0 && errno == EISDIR) {
         close_file(c, slot);
@@ -95,11 +96,9 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
     add_debug_source(c, path);
     f.opened_names.push_back(opened_name(f, path));
 
-    // The new file's state is set up in place: every field gets its value here. The read
-    // buffer becomes the new file's; what the state held before (nothing, or the buffer of a
-    // main source that has ended) is the spare one now.
+    // The new file's state is set up in place: every field gets its value here.
     SourceState& s = f.source;
-    s.buffer.swap(f.spare_buffer);
+    s.buffer.ptr = data;
     s.file_index = static_cast<int>(f.opened_names.size()) - 1;
     s.line = 1;
     s.column = 0;
@@ -114,7 +113,6 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
         s.first_block = kNoBlockRead;
         s.count = static_cast<int>(first_block);
         s.end_of_data = first_block < kSourceReadSize;
-        s.buffer[static_cast<std::size_t>(first_block)] = 0;  // the stop byte behind the data
     } else {
         s.first_block = first_block;  // the refill reports the failed read
         s.count = 0;
@@ -174,14 +172,15 @@ void end_of_source(Compilation& c) {
         return;
     }
     close_file(c, f.top);
-    // The buffer is kept for the next file opened: a run of includes allocates one.
-    if (f.spare_buffer.empty()) f.spare_buffer.swap(f.source.buffer);
-    SourceBuffer().swap(f.source.buffer);
+    // The slot keeps its read buffer for the next file opened in it.
+    f.source.buffer = SourceBytes();
     --f.top;
     int ended_entry = f.debug_current;
     if (f.top > 0) {
         // The including file goes on with its character, line and column as they were.
-        f.source = std::move(f.table[static_cast<std::size_t>(f.top)].source);
+        SourceState& waiting = f.table[static_cast<std::size_t>(f.top)].source;
+        f.source = waiting;
+        waiting.buffer = SourceBytes();
         c.system_mode = f.source.saved_system_mode;
     }
     int parent = ended_entry > 0 ? f.debug_sources[static_cast<std::size_t>(ended_entry - 1)].parent : 0;

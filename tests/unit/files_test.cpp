@@ -359,5 +359,23 @@ TEST_F(FileTable, NameIsKeptTo255Characters) {
     EXPECT_EQ(c.files.table[static_cast<std::size_t>(slot)].name.size(), 255u);
 }
 
+// Names of every length up to past two words: equal ones, and ones differing in their
+// length or in one byte at the start, in the middle or at the end.
+TEST(SameName, ComparesEveryByteOfEveryLength) {
+    EXPECT_TRUE(same_name("", ""));
+    for (std::size_t n = 1; n <= 20; ++n) {
+        std::string a;
+        for (std::size_t i = 0; i < n; ++i) a += static_cast<char>('a' + i);
+        EXPECT_TRUE(same_name(a, std::string(a))) << a;
+        EXPECT_FALSE(same_name(a, a + "x")) << a;
+        EXPECT_FALSE(same_name(a, a.substr(1))) << a;
+        for (const std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+            std::string b = a;
+            b[at] = 'Z';
+            EXPECT_FALSE(same_name(a, b)) << a << " " << b;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kc32

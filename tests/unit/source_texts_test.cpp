@@ -118,6 +118,32 @@ TEST_F(SourceTexts, TheCompilersOwnChangesAreSeen) {
     EXPECT_TRUE(include_reads());
 }
 
+// Files read from their kept texts, the current one and one suspended below it, go on to
+// their ends when the compiler drops the kept texts meanwhile.
+TEST_F(SourceTexts, SourcesReadingKeptTextsOutliveThem) {
+    const std::string outer = dir.write("outer.inc", "a b c");
+    const std::string inner = dir.write("inner.inc", "p q");
+    open_source(c, dir.write("main.s", "x y z w"));
+    next_token(c);  // x
+    for (const std::string& name : {outer, inner}) {
+        open_source(c, name, kAt);
+        read_included();  // ends at the next token of main
+    }
+    ASSERT_EQ(c.lex.current.text, "z");
+    ASSERT_EQ(open_source(c, outer, kAt), 2);
+    ASSERT_EQ(c.files.table[2].fd, -1);
+    ASSERT_EQ(next_token(c), tok::Identifier);  // a
+    ASSERT_EQ(open_source(c, inner, kAt), 3);
+    ASSERT_EQ(c.files.table[3].fd, -1);
+    ASSERT_EQ(next_token(c), tok::Identifier);  // p
+
+    ASSERT_TRUE(erase_file(c, dir.write("gone", "")));
+    EXPECT_TRUE(c.files.source_texts.empty());
+    EXPECT_EQ(take_all(), "q b c w ");
+    EXPECT_EQ(c.files.top, 0);
+    EXPECT_EQ(out, "");
+}
+
 // A file longer than one read is read at every open, block by block.
 TEST_F(SourceTexts, ALargeFileIsNotKept) {
     const std::string inc = dir.write("big.inc", std::string(kSourceReadSize, ' ') + "w\n");
