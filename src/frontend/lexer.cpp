@@ -148,6 +148,67 @@ void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
     }
 }
 
+// The rest of a line comment, its second "/" current: up to the line end or the end of the
+// file, which stays current.
+void finish_line_comment(Compilation& c, SourceState& s) {
+    while (!is_line_end(s.ch) && s.ch != kEndOfFileChar) {
+        skip_buffered_to(s, find_first_of2(buffered_begin(s), buffered_end(s), '\n', '\r'));
+        next_char(c);
+    }
+}
+
+// After a line end whose next character is a space (`ch`, the byte before `pos`): the
+// further spaces of the indentation within the buffer at once, as one step each would take
+// them. The zero behind the data stops the run at the end of the buffer; the last space
+// stays current.
+inline void skip_indentation(const unsigned char* data, int ch, int& pos, int& column) {
+    if (ch != ' ') return;
+    int end = pos;
+    while (data[end] == ' ') ++end;
+    column += end - pos;
+    pos = end;
+}
+
+// Line comments in a row, within the read buffer: the comment whose second "/" is at `pos`
+// (its first one at `column` of `line`), its LF line end, the indentation of the next line,
+// and so on while the next line begins with a comment again. True when the state is then at
+// the first character after the run, as skip_blanks leaves it; false when a comment does not
+// end in the buffer or ends in a CR: the state is then at the second "/" of that comment.
+bool skip_comment_lines(SourceState& s, int pos, int column, int line) {
+    const unsigned char* data = s.buffer.data();
+    const unsigned char* end = data + s.count;
+    for (;;) {
+        const unsigned char* hit = find_first_of2(data + pos, end, '\n', '\r');
+        if (hit == end || *hit == '\r' || hit + 1 == end) {
+            if (line != s.line) s.first_of_line = true;
+            s.ch = '/';
+            s.pos = pos + 1;
+            s.column = column + 1;
+            s.line = line;
+            return false;
+        }
+        const int start = static_cast<int>(hit - data) + 1;  // of the next line
+        ++line;
+        int first = start;
+        while (data[first] == ' ') ++first;  // the zero behind the data stops it
+        if (data[first] == '/' && data[first + 1] == '/') {  // (the "/" is before `count`)
+            column = 1 + (first - start);
+            pos = first + 1;
+            continue;
+        }
+        int next = start;
+        int ch = data[next++];
+        column = 1;
+        skip_indentation(data, ch, next, column);
+        s.ch = ch;
+        s.pos = next;
+        s.column = column;
+        s.line = line;
+        s.first_of_line = true;
+        return true;
+    }
+}
+
 bool slash(Compilation& c, Token& t, SourceState& s) {
     single(c, t, s);
     if (s.ch == '*') {
@@ -155,10 +216,9 @@ bool slash(Compilation& c, Token& t, SourceState& s) {
         return t.code != tok::EndOfFile;
     }
     if (s.ch == '/') {
-        while (!is_line_end(s.ch) && s.ch != kEndOfFileChar) {
-            skip_buffered_to(s, find_first_of2(buffered_begin(s), buffered_end(s), '\n', '\r'));
-            next_char(c);
-        }
+        // (The second "/" is the byte before `pos` unless reading it ended an included file.)
+        const bool buffered = s.pos > 0 && s.buffer[static_cast<std::size_t>(s.pos) - 1] == '/';
+        if (!buffered || !skip_comment_lines(s, s.pos - 1, s.column - 1, s.line)) finish_line_comment(c, s);
         return true;  // next_token passes over the line end with the blanks after it
     }
     return false;
@@ -360,18 +420,6 @@ constexpr std::array<bool, kCharClassCount> make_blank_classes() {
     return t;
 }
 constexpr std::array<bool, kCharClassCount> kBlankClass = make_blank_classes();
-
-// After a line end whose next character is a space (`ch`, the byte before `pos`): the
-// further spaces of the indentation within the buffer at once, as one step each would take
-// them. The zero behind the data stops the run at the end of the buffer; the last space
-// stays current.
-inline void skip_indentation(const unsigned char* data, int ch, int& pos, int& column) {
-    if (ch != ' ') return;
-    int end = pos;
-    while (data[end] == ' ') ++end;
-    column += end - pos;
-    pos = end;
-}
 
 // Passes over the blanks and line ends before a token. Within the read buffer the position,
 // column and line are kept in locals, and a line end is taken as skip_line_end takes it; at
