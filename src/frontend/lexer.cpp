@@ -103,12 +103,70 @@ void skip_buffered_to(SourceState& s, const unsigned char* hit) {
 const unsigned char* buffered_begin(const SourceState& s) { return s.buffer.data() + s.pos; }
 const unsigned char* buffered_end(const SourceState& s) { return s.buffer.data() + s.count; }
 
-// A block comment: up to the first "*/"; comments do not nest. Most of its text is passed
-// over a line at a time.
+// What skip_buffered_block has done.
+enum class BlockScan { Untouched, AtLineEnd, Closed };
+
+// The part of a block comment that lies in the read buffer, its opening "*" current, taken
+// with the line ends in it and no step through next_char. Closed: the closing "/" is
+// current. AtLineEnd: the comment goes on beyond what can be taken here (the end of the
+// buffer or a CR), and the last LF passed over is current, not yet counted. Untouched: no
+// LF came before that point, and the state is as it was.
+BlockScan skip_buffered_block(SourceState& s) {
+    const unsigned char* data = s.buffer.data();
+    const unsigned char* end = data + s.count;
+    const unsigned char* body = data + s.pos;  // the first byte after the opening "*"
+    const unsigned char* p = body;
+    const unsigned char* line_start = nullptr;  // of the line after the last LF passed over
+    const unsigned char* previous_start = nullptr;
+    int line = s.line;
+    for (;;) {
+        const unsigned char* hit = find_first_of3(p, end, '/', '\n', '\r');
+        if (hit == end || *hit == '\r') break;
+        p = hit + 1;
+        if (*hit == '\n') {
+            ++line;
+            previous_start = line_start;
+            line_start = p;
+            continue;
+        }
+        if (hit > body && hit[-1] == '*') {  // (the "*" of the opening is no part of a close)
+            if (line_start != nullptr) {
+                s.column = static_cast<int>(hit - line_start) + 1;
+                s.line = line;
+                s.first_of_line = true;
+            } else {
+                s.column += static_cast<int>(hit - body) + 1;
+            }
+            s.ch = '/';
+            s.pos = static_cast<int>(p - data);
+            return BlockScan::Closed;
+        }
+    }
+    if (line_start == nullptr) return BlockScan::Untouched;
+    const unsigned char* line_end = line_start - 1;
+    if (previous_start != nullptr) {
+        s.column = static_cast<int>(line_end - previous_start) + 1;
+        s.first_of_line = true;
+    } else {
+        s.column += static_cast<int>(line_end - body) + 1;
+    }
+    s.line = line - 1;
+    s.ch = '\n';
+    s.pos = static_cast<int>(line_start - data);
+    return BlockScan::AtLineEnd;
+}
+
+// A block comment: up to the first "*/"; comments do not nest. What the read buffer holds
+// is passed over at once; the rest a line at a time.
 void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
     const int open_line = s.line;
     const int open_column = s.column;  // of the "*"
-    next_char(c);
+    const BlockScan scan = skip_buffered_block(s);
+    if (scan == BlockScan::Closed) {
+        next_char(c);
+        return;
+    }
+    if (scan == BlockScan::Untouched) next_char(c);
     for (;;) {
         int ch = s.ch;
         if (ch == '*') {

@@ -86,6 +86,7 @@ TEST_F(Lexer, TokenSequencesAndPositions) {
         {"a /* x /* y */ b */", {{1, "a", 1, 1}, {1, "b", 1, 16}, {8, "*", 1, 18}, {7, "/", 1, 19},
                                   {89, "/", 1, 20}}},
         {"a // rest\nb", {{1, "a", 1, 1}, {1, "b", 2, 1}, {89, "b", 2, 2}}},
+        {"/* a\n * b /\n */ x\n/*\n*/y /* z */w", {{1, "x", 3, 5}, {1, "y", 5, 3}, {1, "w", 5, 12}, {89, "w", 5, 13}}},
         {"a/b", {{1, "a", 1, 1}, {7, "/", 1, 2}, {1, "b", 1, 3}, {89, "b", 1, 4}}},
         // Line comments in a row, indented or not, an empty one, one after a token; the end of
         // the file after a comment keeps the comment's "/" as its text.
@@ -506,6 +507,8 @@ TEST_F(Lexer, TokensDoNotDependOnWhereAReadBlockEnds) {
         "word//c",
         "// one\n  // two\n//\n// three\r\n    // four\r  // five\n x // six\n  y\n",
         "a\n// end",
+        "/* one\n * two */ x /* three\n\n ** four /\n*/y /**/ z /*/ */\n",
+        "a /* b\n c\n d",
         "word/*c*/",
         "/* a **/ b /*/ c */ d /**/ e /* x*/ f /* * / */ g\n",
         "a\n    b\r\n   c\n \t  d\n      \n",
