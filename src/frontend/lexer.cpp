@@ -1,6 +1,7 @@
 #include "frontend/lexer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "diagnostics/report.h"
@@ -540,8 +541,10 @@ bool is_reserved_word(std::string_view text) {
 
 // The token position: where the current character is.
 inline void mark_token_start(Compilation& c, Token& t, const SourceState& s) {
-    t.file = s.file_index;
-    t.line = s.line;
+    // File and line lie side by side in both records: one 8-byte copy takes them.
+    static_assert(offsetof(SourceState, line) == offsetof(SourceState, file_index) + sizeof(int));
+    static_assert(offsetof(Token, line) == offsetof(Token, file) + sizeof(int));
+    std::memcpy(&t.file, &s.file_index, 2 * sizeof(int));
     t.column = s.column;
     t.debug_entry = c.files.debug_current;
 }
