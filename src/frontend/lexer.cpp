@@ -480,6 +480,14 @@ constexpr std::array<bool, kCharClassCount> make_blank_classes() {
 }
 constexpr std::array<bool, kCharClassCount> kBlankClass = make_blank_classes();
 
+// The bytes of those classes, looked up in one step.
+constexpr std::array<bool, 256> make_blank_bytes() {
+    std::array<bool, 256> t{};
+    for (std::size_t ch = 0; ch < t.size(); ++ch) t[ch] = kBlankClass[kCharClass[ch]];
+    return t;
+}
+constexpr std::array<bool, 256> kBlankByte = make_blank_bytes();
+
 // Passes over the blanks and line ends before a token. Within the read buffer the position,
 // column and line are kept in locals, and a line end is taken as skip_line_end takes it; at
 // the end of the buffer one step goes through next_char or skip_line_end, which refill the
@@ -650,7 +658,7 @@ int next_token(Compilation& c) {
         ++s.line;
         s.first_of_line = true;
     }
-    if (s.ch == ' ' && s.pos < s.count && !kBlankClass[kCharClass[data[s.pos]]]) {
+    if (s.ch == ' ' && s.pos < s.count && !kBlankByte[data[s.pos]]) {
         s.ch = data[s.pos++];
         ++s.column;
     }
