@@ -23,19 +23,36 @@ inline const unsigned char* scalar_find(const unsigned char* p, const unsigned c
 }  // namespace byte_scan_detail
 
 // The first byte of [p, end) equal to a, b or c; end when there is none. Never reads outside
-// the range.
+// the range. The first sixteen bytes are looked at alone (a short string or word ends there),
+// the rest thirty-two at a time (a comment line runs on for longer).
 inline const unsigned char* find_first_of3(const unsigned char* p, const unsigned char* end, unsigned char a,
                                            unsigned char b, unsigned char c) {
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(static_cast<char>(a));
     const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
     const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+    const auto hits = [&](const unsigned char* q) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
+    };
+    const auto mask = [](__m128i h) { return static_cast<unsigned>(_mm_movemask_epi8(h)); };
+    if (end - p >= 16) {
+        const unsigned m = mask(hits(p));
+        if (m != 0) return p + __builtin_ctz(m);
+        p += 16;
+    }
+    while (end - p >= 32) {
+        const __m128i low = hits(p);
+        const __m128i high = hits(p + 16);
+        if (mask(_mm_or_si128(low, high)) != 0) {
+            const unsigned m = mask(low) | mask(high) << 16;
+            return p + __builtin_ctz(m);
+        }
+        p += 32;
+    }
     while (end - p >= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
-                                         _mm_cmpeq_epi8(x, vc));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        if (mask != 0) return p + __builtin_ctz(mask);
+        const unsigned m = mask(hits(p));
+        if (m != 0) return p + __builtin_ctz(m);
         p += 16;
     }
 #endif

@@ -1,6 +1,7 @@
 #include "frontend/lexer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "diagnostics/report.h"
@@ -103,12 +104,70 @@ void skip_buffered_to(SourceState& s, const unsigned char* hit) {
 const unsigned char* buffered_begin(const SourceState& s) { return s.buffer.data() + s.pos; }
 const unsigned char* buffered_end(const SourceState& s) { return s.buffer.data() + s.count; }
 
-// A block comment: up to the first "*/"; comments do not nest. Most of its text is passed
-// over a line at a time.
+// What skip_buffered_block has done.
+enum class BlockScan { Untouched, AtLineEnd, Closed };
+
+// The part of a block comment that lies in the read buffer, its opening "*" current, taken
+// with the line ends in it and no step through next_char. Closed: the closing "/" is
+// current. AtLineEnd: the comment goes on beyond what can be taken here (the end of the
+// buffer or a CR), and the last LF passed over is current, not yet counted. Untouched: no
+// LF came before that point, and the state is as it was.
+BlockScan skip_buffered_block(SourceState& s) {
+    const unsigned char* data = s.buffer.data();
+    const unsigned char* end = data + s.count;
+    const unsigned char* body = data + s.pos;  // the first byte after the opening "*"
+    const unsigned char* p = body;
+    const unsigned char* line_start = nullptr;  // of the line after the last LF passed over
+    const unsigned char* previous_start = nullptr;
+    int line = s.line;
+    for (;;) {
+        const unsigned char* hit = find_first_of3(p, end, '/', '\n', '\r');
+        if (hit == end || *hit == '\r') break;
+        p = hit + 1;
+        if (*hit == '\n') {
+            ++line;
+            previous_start = line_start;
+            line_start = p;
+            continue;
+        }
+        if (hit > body && hit[-1] == '*') {  // (the "*" of the opening is no part of a close)
+            if (line_start != nullptr) {
+                s.column = static_cast<int>(hit - line_start) + 1;
+                s.line = line;
+                s.first_of_line = true;
+            } else {
+                s.column += static_cast<int>(hit - body) + 1;
+            }
+            s.ch = '/';
+            s.pos = static_cast<int>(p - data);
+            return BlockScan::Closed;
+        }
+    }
+    if (line_start == nullptr) return BlockScan::Untouched;
+    const unsigned char* line_end = line_start - 1;
+    if (previous_start != nullptr) {
+        s.column = static_cast<int>(line_end - previous_start) + 1;
+        s.first_of_line = true;
+    } else {
+        s.column += static_cast<int>(line_end - body) + 1;
+    }
+    s.line = line - 1;
+    s.ch = '\n';
+    s.pos = static_cast<int>(line_start - data);
+    return BlockScan::AtLineEnd;
+}
+
+// A block comment: up to the first "*/"; comments do not nest. What the read buffer holds
+// is passed over at once; the rest a line at a time.
 void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
     const int open_line = s.line;
     const int open_column = s.column;  // of the "*"
-    next_char(c);
+    const BlockScan scan = skip_buffered_block(s);
+    if (scan == BlockScan::Closed) {
+        next_char(c);
+        return;
+    }
+    if (scan == BlockScan::Untouched) next_char(c);
     for (;;) {
         int ch = s.ch;
         if (ch == '*') {
@@ -148,6 +207,67 @@ void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
     }
 }
 
+// The rest of a line comment, its second "/" current: up to the line end or the end of the
+// file, which stays current.
+void finish_line_comment(Compilation& c, SourceState& s) {
+    while (!is_line_end(s.ch) && s.ch != kEndOfFileChar) {
+        skip_buffered_to(s, find_first_of2(buffered_begin(s), buffered_end(s), '\n', '\r'));
+        next_char(c);
+    }
+}
+
+// After a line end whose next character is a space (`ch`, the byte before `pos`): the
+// further spaces of the indentation within the buffer at once, as one step each would take
+// them. The zero behind the data stops the run at the end of the buffer; the last space
+// stays current.
+inline void skip_indentation(const unsigned char* data, int ch, int& pos, int& column) {
+    if (ch != ' ') return;
+    int end = pos;
+    while (data[end] == ' ') ++end;
+    column += end - pos;
+    pos = end;
+}
+
+// Line comments in a row, within the read buffer: the comment whose second "/" is at `pos`
+// (its first one at `column` of `line`), its LF line end, the indentation of the next line,
+// and so on while the next line begins with a comment again. True when the state is then at
+// the first character after the run, as skip_blanks leaves it; false when a comment does not
+// end in the buffer or ends in a CR: the state is then at the second "/" of that comment.
+bool skip_comment_lines(SourceState& s, int pos, int column, int line) {
+    const unsigned char* data = s.buffer.data();
+    const unsigned char* end = data + s.count;
+    for (;;) {
+        const unsigned char* hit = find_first_of2(data + pos, end, '\n', '\r');
+        if (hit == end || *hit == '\r' || hit + 1 == end) {
+            if (line != s.line) s.first_of_line = true;
+            s.ch = '/';
+            s.pos = pos + 1;
+            s.column = column + 1;
+            s.line = line;
+            return false;
+        }
+        const int start = static_cast<int>(hit - data) + 1;  // of the next line
+        ++line;
+        int first = start;
+        while (data[first] == ' ') ++first;  // the zero behind the data stops it
+        if (data[first] == '/' && data[first + 1] == '/') {  // (the "/" is before `count`)
+            column = 1 + (first - start);
+            pos = first + 1;
+            continue;
+        }
+        int next = start;
+        int ch = data[next++];
+        column = 1;
+        skip_indentation(data, ch, next, column);
+        s.ch = ch;
+        s.pos = next;
+        s.column = column;
+        s.line = line;
+        s.first_of_line = true;
+        return true;
+    }
+}
+
 bool slash(Compilation& c, Token& t, SourceState& s) {
     single(c, t, s);
     if (s.ch == '*') {
@@ -155,10 +275,9 @@ bool slash(Compilation& c, Token& t, SourceState& s) {
         return t.code != tok::EndOfFile;
     }
     if (s.ch == '/') {
-        while (!is_line_end(s.ch) && s.ch != kEndOfFileChar) {
-            skip_buffered_to(s, find_first_of2(buffered_begin(s), buffered_end(s), '\n', '\r'));
-            next_char(c);
-        }
+        // (The second "/" is the byte before `pos` unless reading it ended an included file.)
+        const bool buffered = s.pos > 0 && s.buffer[static_cast<std::size_t>(s.pos) - 1] == '/';
+        if (!buffered || !skip_comment_lines(s, s.pos - 1, s.column - 1, s.line)) finish_line_comment(c, s);
         return true;  // next_token passes over the line end with the blanks after it
     }
     return false;
@@ -361,17 +480,13 @@ constexpr std::array<bool, kCharClassCount> make_blank_classes() {
 }
 constexpr std::array<bool, kCharClassCount> kBlankClass = make_blank_classes();
 
-// After a line end whose next character is a space (`ch`, the byte before `pos`): the
-// further spaces of the indentation within the buffer at once, as one step each would take
-// them. The zero behind the data stops the run at the end of the buffer; the last space
-// stays current.
-inline void skip_indentation(const unsigned char* data, int ch, int& pos, int& column) {
-    if (ch != ' ') return;
-    int end = pos;
-    while (data[end] == ' ') ++end;
-    column += end - pos;
-    pos = end;
+// The bytes of those classes, looked up in one step.
+constexpr std::array<bool, 256> make_blank_bytes() {
+    std::array<bool, 256> t{};
+    for (std::size_t ch = 0; ch < t.size(); ++ch) t[ch] = kBlankClass[kCharClass[ch]];
+    return t;
 }
+constexpr std::array<bool, 256> kBlankByte = make_blank_bytes();
 
 // Passes over the blanks and line ends before a token. Within the read buffer the position,
 // column and line are kept in locals, and a line end is taken as skip_line_end takes it; at
@@ -434,8 +549,10 @@ bool is_reserved_word(std::string_view text) {
 
 // The token position: where the current character is.
 inline void mark_token_start(Compilation& c, Token& t, const SourceState& s) {
-    t.file = s.file_index;
-    t.line = s.line;
+    // File and line lie side by side in both records: one 8-byte copy takes them.
+    static_assert(offsetof(SourceState, line) == offsetof(SourceState, file_index) + sizeof(int));
+    static_assert(offsetof(Token, line) == offsetof(Token, file) + sizeof(int));
+    std::memcpy(&t.file, &s.file_index, 2 * sizeof(int));
     t.column = s.column;
     t.debug_entry = c.files.debug_current;
 }
@@ -541,7 +658,7 @@ int next_token(Compilation& c) {
         ++s.line;
         s.first_of_line = true;
     }
-    if (s.ch == ' ' && s.pos < s.count && !kBlankClass[kCharClass[data[s.pos]]]) {
+    if (s.ch == ' ' && s.pos < s.count && !kBlankByte[data[s.pos]]) {
         s.ch = data[s.pos++];
         ++s.column;
     }

@@ -86,7 +86,13 @@ TEST_F(Lexer, TokenSequencesAndPositions) {
         {"a /* x /* y */ b */", {{1, "a", 1, 1}, {1, "b", 1, 16}, {8, "*", 1, 18}, {7, "/", 1, 19},
                                   {89, "/", 1, 20}}},
         {"a // rest\nb", {{1, "a", 1, 1}, {1, "b", 2, 1}, {89, "b", 2, 2}}},
+        {"/* a\n * b /\n */ x\n/*\n*/y /* z */w", {{1, "x", 3, 5}, {1, "y", 5, 3}, {1, "w", 5, 12}, {89, "w", 5, 13}}},
         {"a/b", {{1, "a", 1, 1}, {7, "/", 1, 2}, {1, "b", 1, 3}, {89, "b", 1, 4}}},
+        // Line comments in a row, indented or not, an empty one, one after a token; the end of
+        // the file after a comment keeps the comment's "/" as its text.
+        {"// a\n  // b\n//\n    c // d\n\t// e\n// f\r\n  e\n", {{1, "c", 4, 5}, {1, "e", 7, 3}, {89, "e", 8, 1}}},
+        {"x\n// a\n  // b", {{1, "x", 1, 1}, {89, "/", 3, 7}}},
+        {"/* a */\n// b\n  /c", {{7, "/", 3, 3}, {1, "c", 3, 4}, {89, "c", 3, 5}}},
         // CR, LF and CR LF are one line end each; LF CR is two.
         {"a\rb\nc\r\nd\n\re", {{1, "a", 1, 1}, {1, "b", 2, 1}, {1, "c", 3, 1}, {1, "d", 4, 1},
                                {1, "e", 6, 1}, {89, "e", 6, 2}}},
@@ -499,6 +505,10 @@ TEST_F(Lexer, TokensDoNotDependOnWhereAReadBlockEnds) {
         "_COLUMN_ _column_ _COL_UMN_ _NOSUCH_ Integer INTEGER endwhile defined\n",
         "\r\r\n\n\r  \t x \r",
         "word//c",
+        "// one\n  // two\n//\n// three\r\n    // four\r  // five\n x // six\n  y\n",
+        "a\n// end",
+        "/* one\n * two */ x /* three\n\n ** four /\n*/y /**/ z /*/ */\n",
+        "a /* b\n c\n d",
         "word/*c*/",
         "/* a **/ b /*/ c */ d /**/ e /* x*/ f /* * / */ g\n",
         "a\n    b\r\n   c\n \t  d\n      \n",
