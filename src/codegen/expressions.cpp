@@ -15,11 +15,6 @@
 
 namespace kc32 {
 
-SourcePos current_pos(const Compilation& c) {
-    const Token& t = c.lex.current;
-    return SourcePos{t.column, t.line, t.file};
-}
-
 namespace {
 
 // The right operand of a binary operator: one primary and, after an integer left operand,

@@ -57,18 +57,9 @@ int emit_jump(Compilation& c, bool fusion_allowed, int destination, int kind) {
 
 int invert_jump(int kind) { return kind == JT ? JF : JT; }
 
-int short_jump_kind(Compilation& c, int kind) {
-    switch (kind) {
-        case JMP:
-        case JMPS: return JMPS;
-        case JT:
-        case JTS: return JTS;
-        case JF:
-        case JFS: return JFS;
-        default:
-            report_msg_general(c, Msg::InvalidJump);
-            return kind;  // only reached when fatal errors do not end the run
-    }
+int invalid_jump_kind(Compilation& c, int kind) {
+    report_msg_general(c, Msg::InvalidJump);
+    return kind;  // only reached when fatal errors do not end the run
 }
 
 int open_continue(Compilation& c, int kind) {
