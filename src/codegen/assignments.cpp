@@ -143,10 +143,13 @@ Symbol* compile_assignment_statement(Compilation& c) {
 }
 
 Symbol* compile_assignment_to(Compilation& c, Symbol* named) {
-    const bool marking = c.symbols.reference_marking;
-    c.symbols.reference_marking = false;
-    Symbol* s = follow_member(c, named);
-    c.symbols.reference_marking = marking;
+    Symbol* s = named;
+    if (s != nullptr && s->type == kTypeRecord) {  // record.member, found without marking it used
+        const bool marking = c.symbols.reference_marking;
+        c.symbols.reference_marking = false;
+        s = follow_member(c, named);
+        c.symbols.reference_marking = marking;
+    }
     if (s == nullptr || s->kind != kKindVariable) {
         report_msg_here(c, Msg::VariableNotFound, {std::string_view(c.lex.current.text)});
         next_token(c);

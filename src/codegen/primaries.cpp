@@ -70,8 +70,8 @@ void compile_config_operand(Compilation& c, ExprDesc& d) {
 }
 
 // A name that starts an operand.
-void compile_identifier(Compilation& c, ExprDesc& d) {
-    Symbol* s = lookup_qualified(c, false);
+[[gnu::noinline]] void compile_identifier(Compilation& c, ExprDesc& d) {
+    Symbol* s = lookup_symbol(c, c.lex.current.text);
     if (s != nullptr) {
         if (s->kind == kKindProcedure || s->kind == kKindMenu) {
             d.type = compile_named_call(c, *s);
@@ -168,7 +168,7 @@ KeyCode compile_key_literal(Compilation& c) {
 }
 
 void compile_variable_operand(Compilation& c, ExprDesc& d, Symbol* s) {
-    s = follow_member(c, s);
+    if (s != nullptr && s->type == kTypeRecord) s = follow_member(c, s);  // record.member
     if (s == nullptr || s->kind != kKindVariable) {
         report_msg_here(c, Msg::VariableNotFound, {std::string_view(c.lex.current.text)});
         return;
@@ -267,6 +267,56 @@ void compile_unary(Compilation& c, ExprDesc& d) {
     }
 }
 
+namespace {
+
+// The operands other than names and numbers, out of line so that the common ones are taken
+// with little to save and restore.
+[[gnu::noinline]] void compile_other_operand(Compilation& c, ExprDesc& d, int code) {
+    if (is_unary_operator(code)) {
+        compile_unary(c, d);
+        return;
+    }
+    switch (code) {
+        case tok::LParen:
+            next_token(c);
+            compile_expression(c, d);
+            expect_rparen(c);
+            break;
+        case tok::StringLit: compile_string_literal(c, d); break;
+        case tok::Less:
+        case tok::LessEqual:
+        case tok::Key: compile_key_operand(c, d); break;
+        case tok::Color: compile_color_operand(c, d); break;
+        case tok::ChrSet: compile_set_constant(c, 0, d); break;
+        case tok::TabSet: compile_set_constant(c, 1, d); break;
+        case tok::CfgInt:
+        case tok::CfgStr:
+            if (!c.system_mode) {
+                report_msg_here(c, Msg::UnknownOperand, {std::string_view(c.lex.current.text)});
+                break;
+            }
+            compile_config_operand(c, d);
+            break;
+        case tok::Abs:
+        case tok::Asc:
+        case tok::Chr:
+        case tok::Length:
+        case tok::SizeOf:
+        case tok::Str:
+        case tok::Min:
+        case tok::Max:
+        case tok::Iif:
+        case tok::KeyName:
+        case tok::Defined: compile_builtin_form(c, d); break;
+        default:
+            report_msg_here(c, Msg::UnknownOperand, {std::string_view(c.lex.current.text)});
+            d.value = 0;
+            break;
+    }
+}
+
+}  // namespace
+
 void compile_primary(Compilation& c, ExprDesc& d) {
     if (++c.expr.depth > kMaxExpressionDepth) report_msg_here(c, Msg::ExpressionTooDeep);
     // A fresh descriptor, every field set; a string constant's text is emptied where it is,
@@ -280,49 +330,13 @@ void compile_primary(Compilation& c, ExprDesc& d) {
     d.value = 0;
     d.text.clear();
     const int code = c.lex.current.code;
-    if (is_unary_operator(code)) {
-        compile_unary(c, d);
-    } else {
-        switch (code) {
-            case tok::LParen:
-                next_token(c);
-                compile_expression(c, d);
-                expect_rparen(c);
-                break;
-            case tok::Identifier: compile_identifier(c, d); break;
-            case tok::Number: compile_number(c, d); break;
-            case tok::StringLit: compile_string_literal(c, d); break;
-            case tok::Less:
-            case tok::LessEqual:
-            case tok::Key: compile_key_operand(c, d); break;
-            case tok::Color: compile_color_operand(c, d); break;
-            case tok::ChrSet: compile_set_constant(c, 0, d); break;
-            case tok::TabSet: compile_set_constant(c, 1, d); break;
-            case tok::CfgInt:
-            case tok::CfgStr:
-                if (!c.system_mode) {
-                    report_msg_here(c, Msg::UnknownOperand, {std::string_view(c.lex.current.text)});
-                    break;
-                }
-                compile_config_operand(c, d);
-                break;
-            case tok::Abs:
-            case tok::Asc:
-            case tok::Chr:
-            case tok::Length:
-            case tok::SizeOf:
-            case tok::Str:
-            case tok::Min:
-            case tok::Max:
-            case tok::Iif:
-            case tok::KeyName:
-            case tok::Defined: compile_builtin_form(c, d); break;
-            default:
-                report_msg_here(c, Msg::UnknownOperand, {std::string_view(c.lex.current.text)});
-                d.value = 0;
-                break;
-        }
-    }
+    static_assert(!is_unary_operator(tok::Identifier) && !is_unary_operator(tok::Number));
+    if (code == tok::Identifier)
+        compile_identifier(c, d);
+    else if (code == tok::Number)
+        compile_number(c, d);
+    else
+        compile_other_operand(c, d, code);
     --c.expr.depth;
 }
 
