@@ -13,8 +13,13 @@ namespace kc32 {
 
 namespace emission_detail {
 
-inline void put(CodeBuffer& b, int value) {
-    b.storage[static_cast<std::size_t>(b.position++)] = static_cast<std::uint8_t>(value);
+// Where the next `size` bytes go, the position moved on past them; the caller has made sure
+// they fit. Everything is read before the bytes are written: a byte store may alias any
+// field, and the compiler would read them again after each one.
+inline std::uint8_t* claim(CodeBuffer& b, int size) {
+    const int position = b.position;
+    b.position = position + size;
+    return b.storage.get() + position;
 }
 
 }  // namespace emission_detail
@@ -27,7 +32,7 @@ inline void emit_byte(Compilation& c, int value) {  // low 8 bits
         report_no_room(c);
         return;
     }
-    emission_detail::put(b, value);
+    *emission_detail::claim(b, 1) = static_cast<std::uint8_t>(value);
 }
 
 inline void emit_word(Compilation& c, int value) {  // low 16 bits
@@ -36,8 +41,9 @@ inline void emit_word(Compilation& c, int value) {  // low 16 bits
         report_no_room(c);
         return;
     }
-    emission_detail::put(b, value);
-    emission_detail::put(b, value >> 8);
+    std::uint8_t* p = emission_detail::claim(b, 2);
+    p[0] = static_cast<std::uint8_t>(value);
+    p[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 // A value above 65535 is too long.
@@ -56,21 +62,22 @@ inline void emit_opcode(Compilation& c, int opcode) {
         report_no_room(c);
         return;
     }
-    emission_detail::put(b, opcode);
+    *emission_detail::claim(b, 1) = static_cast<std::uint8_t>(opcode);
 }
 
 // An opcode and its one-byte operand.
 inline void emit_opcode_byte(Compilation& c, int opcode, int operand) {
     CodeBuffer& b = c.code;
-    b.last_instruction = b.position;
-    c.driver.code_produced = true;
     if (!has_room(b, 2)) [[unlikely]] {
         emit_opcode(c, opcode);
         emit_byte(c, operand);
         return;
     }
-    emission_detail::put(b, opcode);
-    emission_detail::put(b, operand);
+    b.last_instruction = b.position;
+    c.driver.code_produced = true;
+    std::uint8_t* p = emission_detail::claim(b, 2);
+    p[0] = static_cast<std::uint8_t>(opcode);
+    p[1] = static_cast<std::uint8_t>(operand);
 }
 
 // The opcode byte of the newest instruction, or -1.

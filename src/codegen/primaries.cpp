@@ -98,7 +98,7 @@ void compile_config_operand(Compilation& c, ExprDesc& d) {
 }
 
 // s[i], s[i:n] or s[i..j] with the string's address in the accumulator and "[" current.
-void compile_slice(Compilation& c, ExprDesc& d, const Symbol& s) {
+[[gnu::noinline]] void compile_slice(Compilation& c, ExprDesc& d, const Symbol& s) {
     const int marker = c.expr.temps.reserved;
     emit_push(c);
     next_token(c);
