@@ -20,6 +20,12 @@ constexpr int kPlaceholder = 2;
 // now begins, is carried on: a jump of the same kind (or any jump onto a JMP) takes the
 // target over; one taken on the opposite condition goes on right behind the new jump.
 void redirect_jumps_to(Compilation& c, int start, int target, int kind) {
+    // Most jumps begin where nothing of the body is aimed: above the table's bound on its
+    // active destinations. The bound does not come down while the body's statements are
+    // compiled (only the shift before its final RET and its resolution lower positions), and
+    // a cancelled record was active once, so no record at all is aimed above it.
+    const FixupTable& t = c.body_fixups;
+    if (!t.stale && start > t.destination_bound) return;
     const int behind = c.code.position;
     retarget_fixups(c.body_fixups, start, [=](const Fixup& f) {
         if (kind == f.kind || kind == JMP) return target;
