@@ -167,6 +167,61 @@ KeyCode compile_key_literal(Compilation& c) {
     return key;
 }
 
+namespace {
+
+// A named constant: its value, loaded as a literal.
+[[gnu::noinline]] void compile_constant_operand(Compilation& c, ExprDesc& d, const Symbol& s) {
+    next_token(c);
+    d.constant = 1;
+    d.value = s.value;
+    d.size = s.size;
+    if (s.type == kTypeString) {
+        d.text = s.text;
+        d.size = static_cast<int>(s.text.size());
+    }
+    emit_constant_value(c, s.type, s.value, s.text);
+}
+
+// A string variable (with a slice), an integer array element or, in system mode, an
+// assignment inside the expression, the name just passed. False for the assignment, whose
+// value needs no further test.
+[[gnu::noinline]] bool compile_other_variable(Compilation& c, ExprDesc& d, Symbol& s) {
+    if (s.type & kClassString) {
+        if (s.type & kTypeHoldsReference)
+            emit_load(c, s);
+        else
+            emit_address(c, s);
+        if (c.lex.current.code == tok::LBracket) compile_slice(c, d, s);
+        return true;
+    }
+    const bool array = c.system_mode && (s.type & 0x200);
+    if (array) {
+        emit_address(c, s);
+        emit_push(c);
+        expect_lbracket(c);
+        compile_numeric_value(c);
+        expect_rbracket(c);
+        emit_opcode(c, INDEX);
+        emit_word(c, s.count);
+        emit_opcode(c, LDIND);
+        d.size = 4;
+    }
+    if (c.system_mode && c.lex.current.code == tok::Equal) {
+        // An assignment inside an expression; its value is the expression's value. A
+        // plain variable is not read first: the assignment replaces its value.
+        compile_assignment(c, true, s);
+        d.type = s.type;
+        return false;
+    }
+    if (!array) {
+        emit_load(c, s);
+        if (s.type & kTypeHoldsReference) emit_opcode(c, LDIND);
+    }
+    return true;
+}
+
+}  // namespace
+
 void compile_variable_operand(Compilation& c, ExprDesc& d, Symbol* s) {
     if (s != nullptr && s->type == kTypeRecord) s = follow_member(c, s);  // record.member
     if (s == nullptr || s->kind != kKindVariable) {
@@ -180,49 +235,18 @@ void compile_variable_operand(Compilation& c, ExprDesc& d, Symbol* s) {
     d.size = s->size;
     d.type = s->type;
     if (s->flags & SYM_CONSTANT) {
-        next_token(c);
-        d.constant = 1;
-        d.value = s->value;
-        d.size = s->size;
-        if (s->type == kTypeString) {
-            d.text = s->text;
-            d.size = static_cast<int>(s->text.size());
-        }
-        emit_constant_value(c, s->type, s->value, s->text);
+        compile_constant_operand(c, d, *s);
         return;
     }
     const SourcePos name_pos = current_pos(c);
     next_token(c);
-    if (s->type & kClassString) {
-        if (s->type & kTypeHoldsReference)
-            emit_load(c, *s);
-        else
-            emit_address(c, *s);
-        if (c.lex.current.code == tok::LBracket) compile_slice(c, d, *s);
-    } else {
-        const bool array = c.system_mode && (s->type & 0x200);
-        if (array) {
-            emit_address(c, *s);
-            emit_push(c);
-            expect_lbracket(c);
-            compile_numeric_value(c);
-            expect_rbracket(c);
-            emit_opcode(c, INDEX);
-            emit_word(c, s->count);
-            emit_opcode(c, LDIND);
-            d.size = 4;
-        }
-        if (c.system_mode && c.lex.current.code == tok::Equal) {
-            // An assignment inside an expression; its value is the expression's value. A
-            // plain variable is not read first: the assignment replaces its value.
-            compile_assignment(c, true, *s);
-            d.type = s->type;
-            return;
-        }
-        if (!array) {
-            emit_load(c, *s);
-            if (s->type & kTypeHoldsReference) emit_opcode(c, LDIND);
-        }
+    // The common case, an integer outside system mode, is a load; the others have their own
+    // function.
+    if (!(s->type & kClassString) && !c.system_mode) {
+        emit_load(c, *s);
+        if (s->type & kTypeHoldsReference) emit_opcode(c, LDIND);
+    } else if (!compile_other_variable(c, d, *s)) {
+        return;
     }
     if (!(s->flags & SYM_PLACED)) report_msg_at(c, name_pos, Msg::UsedBeforeInitialization, {std::string_view(s->name)});
 }
