@@ -19,6 +19,17 @@ constexpr int kPlaceholder = 2;
 // Every jump or marker of the body aimed at `start`, where the jump to `target` of `kind`
 // now begins, is carried on: a jump of the same kind (or any jump onto a JMP) takes the
 // target over; one taken on the opposite condition goes on right behind the new jump.
+// Out of line: most jumps have nothing to carry on.
+[[gnu::noinline]] void carry_on_jumps_to(Compilation& c, int start, int target, int kind) {
+    const int behind = c.code.position;
+    retarget_fixups(c.body_fixups, start, [=](const Fixup& f) {
+        if (kind == f.kind || kind == JMP) return target;
+        if (invert_jump(kind) == f.kind) return behind;
+        return start;
+    });
+}
+
+// The same, asked only where it can find something.
 void redirect_jumps_to(Compilation& c, int start, int target, int kind) {
     // Most jumps begin where nothing of the body is aimed: above the table's bound on its
     // active destinations. The bound does not come down while the body's statements are
@@ -26,12 +37,7 @@ void redirect_jumps_to(Compilation& c, int start, int target, int kind) {
     // a cancelled record was active once, so no record at all is aimed above it.
     const FixupTable& t = c.body_fixups;
     if (!t.stale && start > t.destination_bound) return;
-    const int behind = c.code.position;
-    retarget_fixups(c.body_fixups, start, [=](const Fixup& f) {
-        if (kind == f.kind || kind == JMP) return target;
-        if (invert_jump(kind) == f.kind) return behind;
-        return start;
-    });
+    carry_on_jumps_to(c, start, target, kind);
 }
 
 }  // namespace
