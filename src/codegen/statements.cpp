@@ -75,9 +75,19 @@ bool starts_declaration(int code) {
     }
 }
 
-// A statement that begins with a name that is not a variable's (`s`, or null when the name
-// is unknown): a label, a call, or a mistake.
-[[gnu::noinline]] void compile_named_statement(Compilation& c, Symbol* s) {
+// A statement that begins with a name: a label, a call, or an assignment.
+void compile_identifier_statement(Compilation& c) {
+    const bool marking = c.symbols.reference_marking;
+    c.symbols.reference_marking = false;
+    Symbol* s = lookup_symbol(c, c.lex.current.text);
+    c.symbols.reference_marking = marking;
+
+    if (s != nullptr && s->kind == kKindVariable) {
+        // Writing through a by-reference parameter is a use of it.
+        if (s->type & kTypeByReference) s->flags |= SYM_REFERENCED;
+        compile_assignment_to(c, s);
+        return;
+    }
     const std::string name = c.lex.current.text;
     const SourcePos at = current_pos(c);
     if (s != nullptr) {
@@ -109,22 +119,6 @@ bool starts_declaration(int code) {
         return;
     }
     report_undefined_symbol_at(c, at, name);
-}
-
-// A statement that begins with a name: an assignment, a label, or a call.
-void compile_identifier_statement(Compilation& c) {
-    const bool marking = c.symbols.reference_marking;
-    c.symbols.reference_marking = false;
-    Symbol* s = lookup_symbol(c, c.lex.current.text);
-    c.symbols.reference_marking = marking;
-
-    if (s != nullptr && s->kind == kKindVariable) {
-        // Writing through a by-reference parameter is a use of it.
-        if (s->type & kTypeByReference) s->flags |= SYM_REFERENCED;
-        compile_assignment_to(c, s);
-        return;
-    }
-    compile_named_statement(c, s);
 }
 
 void compile_goto_statement(Compilation& c) {
