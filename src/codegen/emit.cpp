@@ -28,13 +28,15 @@ void emit_wide_literal(Compilation& c, std::int32_t value) {
     }
 }
 
-void emit_push_after_literal(Compilation& c, int literal) {
+int emit_push_after_literal(Compilation& c, int literal) {
     if (!has_fixup_to(c.body_fixups, c.code.position)) {
         retract_last(c);
-        emit_opcode(c, literal == LDLITZERO ? PUSHZERO : PUSHONE);
-        return;
+        const int push = literal == LDLITZERO ? PUSHZERO : PUSHONE;
+        emit_opcode(c, push);
+        return push;
     }
     emit_opcode(c, PUSH);
+    return PUSH;
 }
 
 void emit_push_again(Compilation& c) {

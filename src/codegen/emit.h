@@ -31,15 +31,14 @@ inline void emit_literal(Compilation& c, std::int32_t value) {
         emit_wide_literal(c, value);
 }
 // Pushes the accumulator; a literal 0 or 1 just loaded becomes PUSHZERO or PUSHONE unless a
-// jump lands here. Only that case is out of line.
-void emit_push_after_literal(Compilation& c, int literal);
-inline void emit_push(Compilation& c) {
+// jump lands here. Only that case is out of line. Returns the push emitted.
+int emit_push_after_literal(Compilation& c, int literal);
+inline int emit_push(Compilation& c) {
     const int last = last_opcode(c.code);
-    if (last == LDLITZERO || last == LDLITONE) [[unlikely]] {
-        emit_push_after_literal(c, last);
-        return;
-    }
+    if (last == LDLITZERO || last == LDLITONE) [[unlikely]]
+        return emit_push_after_literal(c, last);
     emit_opcode(c, PUSH);
+    return PUSH;
 }
 // Pushes the value just pushed a second time. A push that took in a load of 0 or 1 left
 // nothing in the accumulator, so its copy is the same one-byte push.

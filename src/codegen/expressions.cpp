@@ -106,10 +106,9 @@ void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
     }
     const int s = c.code.position;
     make_truth(c, left);
-    emit_push(c);
     // A PUSHZERO or PUSHONE here took in the load of 0 or 1 that ended the left operand: it
     // stands where the load was, and the accumulator holds nothing of the left operand.
-    const int left_push = last_opcode(c.code);
+    const int left_push = emit_push(c);
     ExprDesc right;
     compile_integer_right(c, op, right);
     if (left.constant && right.constant) {
