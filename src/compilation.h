@@ -80,3 +80,5 @@ struct Compilation {
 
 // The inline common case of the expect operations, which needs the record above.
 #include "frontend/expect.h"
+// The inline raw emission into the code buffer, which needs the record above.
+#include "codegen/code_emission.h"

@@ -59,17 +59,30 @@ void compile_array_index(Compilation& c, const Symbol& p) {
     emit_push(c);
 }
 
+// An assignment to a named constant is refused; the rest is compiled against a stand-in so
+// that the constant stays as it was.
+[[gnu::noinline]] void compile_assignment_to_constant(Compilation& c, const Symbol& constant) {
+    report_msg_here(c, Msg::ConstantNotAllowed);
+    next_token(c);
+    Symbol stand_in;
+    stand_in.kind = kKindVariable;
+    stand_in.type = is_string_class(constant.type) ? kTypeString : kTypeInteger;
+    stand_in.size = 255;
+    stand_in.address = -4;
+    compile_assignment(c, true, stand_in);
+}
+
 }  // namespace
 
 void check_same_class(Compilation& c, SourcePos pos, int expected, int actual) {
     if (type_class(expected) != type_class(actual)) report_type_mismatch_at(c, pos);
 }
 
-void compile_assignment(Compilation& c, bool index_allowed, Symbol& p) {
-    const bool no_fusion = c.gen.no_fusion;
-    c.gen.no_fusion = true;
-    const SourcePos at = current_pos(c);
+namespace {
 
+// The "=" and what comes before the value: the indexed part of the target after "[" and the
+// destination pushed (an array element's address already is). True for an indexed string.
+[[gnu::noinline]] bool compile_destination(Compilation& c, bool index_allowed, const Symbol& p, SourcePos at) {
     bool indexed = false;
     if (index_allowed && c.lex.current.code == tok::LBracket) {
         if (p.type & kClassString) {
@@ -81,7 +94,6 @@ void compile_assignment(Compilation& c, bool index_allowed, Symbol& p) {
     }
     expect_equal(c);
 
-    // The destination goes onto the stack (an array element's address already is).
     if ((p.type & kTypeByReference) && !(p.type & kTypeArray)) {
         emit_load(c, p);
         emit_push(c);
@@ -93,15 +105,12 @@ void compile_assignment(Compilation& c, bool index_allowed, Symbol& p) {
             emit_push(c);
         }
     }
+    return indexed;
+}
 
-    ExprDesc r;
-    compile_expression(c, r);
-    make_truth(c, r);
-
+// The store of the value into any target but a plain integer variable.
+void store_assigned_value(Compilation& c, const Symbol& p, ExprDesc& r, bool indexed) {
     switch (p.type & (kTypeByReference | 0x30)) {
-        case kClassInteger:
-            emit_store(c, p);
-            break;
         case kClassString:
             if (indexed) {
                 if (is_char_kind(r.type)) to_string(c, true, r);
@@ -126,6 +135,30 @@ void compile_assignment(Compilation& c, bool index_allowed, Symbol& p) {
             report_internal(c, message_entry(Msg::InvalidAssignment).text);
             break;
     }
+}
+
+}  // namespace
+
+void compile_assignment(Compilation& c, bool index_allowed, Symbol& p) {
+    const bool no_fusion = c.gen.no_fusion;
+    c.gen.no_fusion = true;
+    const SourcePos at = current_pos(c);
+
+    // A plain integer variable has nothing before its "=" and is stored by its address.
+    bool indexed = false;
+    if ((index_allowed && c.lex.current.code == tok::LBracket) || (p.type & (kTypeByReference | kClassString)))
+        indexed = compile_destination(c, index_allowed, p, at);
+    else
+        expect_equal(c);
+
+    ExprDesc r;
+    compile_expression(c, r);
+    make_truth(c, r);
+
+    if ((p.type & (kTypeByReference | 0x30)) == kClassInteger)
+        emit_store(c, p);
+    else
+        store_assigned_value(c, p, r, indexed);
     check_same_class(c, at, p.type, r.type);
     free_expr(r);
 
@@ -143,28 +176,23 @@ Symbol* compile_assignment_statement(Compilation& c) {
 }
 
 Symbol* compile_assignment_to(Compilation& c, Symbol* named) {
-    const bool marking = c.symbols.reference_marking;
-    c.symbols.reference_marking = false;
-    Symbol* s = follow_member(c, named);
-    c.symbols.reference_marking = marking;
+    Symbol* s = named;
+    if (s != nullptr && s->type == kTypeRecord) {  // record.member, found without marking it used
+        const bool marking = c.symbols.reference_marking;
+        c.symbols.reference_marking = false;
+        s = follow_member(c, named);
+        c.symbols.reference_marking = marking;
+    }
     if (s == nullptr || s->kind != kKindVariable) {
         report_msg_here(c, Msg::VariableNotFound, {std::string_view(c.lex.current.text)});
         next_token(c);
         return nullptr;
     }
-    const bool constant = (s->flags & SYM_CONSTANT) != 0;
-    if (constant) report_msg_here(c, Msg::ConstantNotAllowed);
-    next_token(c);
-    if (constant) {
-        // The rest is compiled against a stand-in so that the constant stays as it was.
-        Symbol stand_in;
-        stand_in.kind = kKindVariable;
-        stand_in.type = is_string_class(s->type) ? kTypeString : kTypeInteger;
-        stand_in.size = 255;
-        stand_in.address = -4;
-        compile_assignment(c, true, stand_in);
+    if (s->flags & SYM_CONSTANT) {
+        compile_assignment_to_constant(c, *s);
         return s;
     }
+    next_token(c);
     compile_assignment(c, true, *s);
     return s;
 }

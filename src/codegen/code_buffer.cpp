@@ -14,17 +14,6 @@ namespace {
 // A request halved down to this size or below is given up.
 constexpr int kSmallestRequest = 16;
 
-// True when `size` more bytes fit; otherwise "Macro too long", which ends the run (where a
-// fatal report returns, the write is skipped).
-bool room_for(Compilation& c, int size) {
-    const CodeBuffer& b = c.code;
-    if (b.storage && b.position >= 0 && b.position <= b.capacity - size) return true;
-    report_code_too_long(c);
-    return false;
-}
-
-void put(Compilation& c, std::uint8_t byte) { c.code.storage[static_cast<std::size_t>(c.code.position++)] = byte; }
-
 // A position outside the emitted image can only come from a fault of the compiler itself.
 bool inside_image(Compilation& c, int position, int size) {
     if (position >= 0 && position <= c.code.position - size) return true;
@@ -33,6 +22,15 @@ bool inside_image(Compilation& c, int position, int size) {
 }
 
 }  // namespace
+
+void report_no_room(Compilation& c) { report_code_too_long(c); }
+
+void report_bad_position(Compilation& c, int position) {
+    if (position < 0)
+        report_internal(c, message_entry(Msg::FixupError).text);
+    else
+        report_code_too_long(c);
+}
 
 ByteStorage allocate_zeroed(std::size_t size) {
     return ByteStorage(static_cast<std::uint8_t*>(std::calloc(size, 1)));
@@ -68,63 +66,24 @@ std::span<const std::uint8_t> code_image(const CodeBuffer& b) {
     return {b.storage.get(), static_cast<std::size_t>(b.position)};
 }
 
-void emit_byte(Compilation& c, int value) {
-    if (!room_for(c, 1)) return;
-    put(c, static_cast<std::uint8_t>(value));
-}
-
-void emit_word(Compilation& c, int value) {
-    if (!room_for(c, 2)) return;
-    put(c, static_cast<std::uint8_t>(value));
-    put(c, static_cast<std::uint8_t>(value >> 8));
-}
-
-void emit_word_checked(Compilation& c, int value) {
-    if (value > 0xFFFF) report_code_too_long(c);
-    emit_word(c, value);
-}
-
 void emit_long(Compilation& c, std::int32_t value) {
-    if (!room_for(c, 4)) return;
+    if (!has_room(c.code, 4)) {
+        report_no_room(c);
+        return;
+    }
     auto u = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) put(c, static_cast<std::uint8_t>(u >> shift));
+    for (int shift = 0; shift < 32; shift += 8) c.code.storage[static_cast<std::size_t>(c.code.position++)] = static_cast<std::uint8_t>(u >> shift);
 }
 
 void emit_bytes(Compilation& c, int length, const void* data) {
     if (data == nullptr || length <= 0) return;
-    if (!room_for(c, length)) return;
+    if (!has_room(c.code, length)) {
+        report_no_room(c);
+        return;
+    }
     std::memcpy(c.code.storage.get() + c.code.position, data, static_cast<std::size_t>(length));
     c.code.position += length;
 }
-
-void emit_opcode(Compilation& c, int opcode) {
-    c.code.last_instruction = c.code.position;
-    c.driver.code_produced = true;
-    emit_byte(c, opcode);
-}
-
-int last_opcode(const Compilation& c) { return last_opcode(c.code); }
-
-void retract_last(Compilation& c) {
-    if (c.code.last_instruction < 0) return;
-    c.code.position = c.code.last_instruction;
-    c.code.last_instruction = -1;
-}
-
-void set_position(Compilation& c, int position) {
-    if (position < 0) {
-        report_internal(c, message_entry(Msg::FixupError).text);
-        return;
-    }
-    if (position > c.code.capacity) {
-        report_code_too_long(c);
-        return;
-    }
-    c.code.position = position;
-    c.code.last_instruction = -1;
-}
-
-void clear_last_instruction(Compilation& c) { c.code.last_instruction = -1; }
 
 void remove_code(Compilation& c, int at, int count) {
     if (count == 0 || !inside_image(c, at, count < 0 ? c.code.position + 1 : count)) return;
@@ -132,11 +91,6 @@ void remove_code(Compilation& c, int at, int count) {
     std::memmove(base + at, base + at + count, static_cast<std::size_t>(c.code.position - at - count));
     c.code.position -= count;
     c.code.last_instruction = -1;
-}
-
-int code_byte_at(const Compilation& c, int position) {
-    if (position < 0 || position >= c.code.position) return -1;
-    return c.code.storage[static_cast<std::size_t>(position)];
 }
 
 void patch_byte(Compilation& c, int position, int value) {

@@ -46,32 +46,31 @@ CodeBuffer restore_code_buffer(Compilation& c, CodeBuffer saved);
 // The bytes emitted so far.
 std::span<const std::uint8_t> code_image(const CodeBuffer& b);
 
-// Raw emission. Each write is tested against the capacity first; a write that does not fit
-// is "Macro too long", which ends the run.
-void emit_byte(Compilation& c, int value);            // low 8 bits
-void emit_word(Compilation& c, int value);            // low 16 bits
-void emit_word_checked(Compilation& c, int value);    // a value above 65535 is too long
+// Raw emission (emit_byte, emit_word, emit_opcode and the peephole hooks on the newest
+// instruction) is inline in codegen/code_emission.h, which needs the Compilation record.
 void emit_long(Compilation& c, std::int32_t value);
 void emit_bytes(Compilation& c, int length, const void* data);  // null data writes nothing
-void emit_opcode(Compilation& c, int opcode);         // marks it as the last instruction
 
-// The peephole hooks on the newest instruction.
-int last_opcode(const Compilation& c);   // its opcode byte, or -1
-// The same on the buffer itself, for the expression code that asks after every operand.
+// The hooks on the buffer itself, for the expression code that asks after every operand:
+// the opcode of the newest instruction, or -1.
 inline int last_opcode(const CodeBuffer& b) {
     if (b.last_instruction < 0 || b.last_instruction >= b.position) return -1;
     return b.storage[static_cast<std::size_t>(b.last_instruction)];
 }
-void retract_last(Compilation& c);       // removes it with its operands
-void set_position(Compilation& c, int position);  // discards code back to `position`
-void clear_last_instruction(Compilation& c);
+// True when `size` more bytes fit. The capacity is 0 while there is no storage, and the
+// position is never negative, so one comparison decides.
+inline bool has_room(const CodeBuffer& b, int size) { return b.position <= b.capacity - size; }
+// The write that does not fit: "Macro too long", which ends the run.
+[[gnu::cold, gnu::noinline]] void report_no_room(Compilation& c);
+// set_position's cases that are reported: a negative position or one beyond the capacity.
+[[gnu::cold, gnu::noinline]] void report_bad_position(Compilation& c, int position);
 
 // Removes `count` emitted bytes at `at`, moving the later ones down; the last-instruction
 // mark is cleared. Recorded positions behind `at` are the caller's to move.
 void remove_code(Compilation& c, int at, int count);
 
-// Reading and patching bytes already emitted (positions below the current position).
-int code_byte_at(const Compilation& c, int position);
+// Patching bytes already emitted (positions below the current position); code_byte_at,
+// which reads one, is in codegen/code_emission.h.
 void patch_byte(Compilation& c, int position, int value);
 void patch_word(Compilation& c, int position, int value);
 

@@ -1,4 +1,6 @@
 // if ... [elseif ...] [else ...] endif.
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "codegen/expressions.h"
@@ -16,7 +18,12 @@ namespace kc32 {
 // end. An elseif is the else-part holding one more if without its own endif; the chain is
 // walked in a loop so a long chain needs no deeper stack.
 void compile_if(Compilation& c) {
-    std::vector<int> ends;  // the JMP of every then-part followed by an elseif
+    // The JMP of every then-part followed by an elseif: the first few are kept here, so that
+    // an if with a short elseif chain allocates nothing.
+    constexpr std::size_t kInPlace = 8;
+    std::array<int, kInPlace> first_ends;
+    std::size_t count = 0;
+    std::vector<int> more_ends;
     for (;;) {
         next_token(c);  // if or elseif
         compile_condition(c);
@@ -31,14 +38,19 @@ void compile_if(Compilation& c) {
             break;
         }
         if (c.lex.current.code == tok::ElseIf) {
-            ends.push_back(emit_jump(c, false, -1, JMP));
+            const int end = emit_jump(c, false, -1, JMP);
+            if (count < kInPlace)
+                first_ends[count++] = end;
+            else
+                more_ends.push_back(end);
             place_here(c, otherwise);
             continue;
         }
         place_here(c, otherwise);
         break;
     }
-    for (auto it = ends.rbegin(); it != ends.rend(); ++it) place_here(c, *it);
+    for (auto it = more_ends.rbegin(); it != more_ends.rend(); ++it) place_here(c, *it);
+    while (count > 0) place_here(c, first_ends[--count]);
     expect_keyword(c, tok::EndIf);
 }
 

@@ -9,15 +9,13 @@
 
 namespace kc32 {
 
-void free_expr(ExprDesc& d) {
-    if (d.type != kTypeString || !d.constant) return;
+void release_text(ExprDesc& d) {
     d.text.clear();
     d.text.shrink_to_fit();
     d.size = 0;
 }
 
-void to_string(Compilation& c, bool code, ExprDesc& d) {
-    if (!is_char_kind(d.type)) return;
+void char_code_to_string(Compilation& c, bool code, ExprDesc& d) {
     d.type = kTypeString;
     d.size = 1;
     if (d.constant) {
@@ -36,8 +34,7 @@ void to_string(Compilation& c, bool code, ExprDesc& d) {
     emit_string_store(c, 1, kTypeCharCode);
 }
 
-void to_char(Compilation& c, bool code, ExprDesc& d) {
-    if (type_kind(d.type) != kTypeString) return;
+void string_to_char_code(Compilation& c, bool code, ExprDesc& d) {
     d.type = kTypeCharCode;
     if (d.constant) {
         d.value = d.text.empty() ? 0 : static_cast<unsigned char>(d.text[0]);
@@ -54,15 +51,6 @@ void to_char(Compilation& c, bool code, ExprDesc& d) {
     emit_opcode(c, INC);
     emit_opcode(c, INC);
     emit_opcode(c, LDBYTE);
-}
-
-// An integer operand of a reduced comparison ("x <> 0" kept as x) may carry the reference
-// bits of a `var integer` parameter: its kind, not the whole type, says it needs TOBOOL.
-void make_truth(Compilation& c, ExprDesc& d) {
-    if (d.truth == 0 || type_kind(d.type) != kTypeInteger) return;
-    emit_opcode(c, TOBOOL);
-    d.truth = 0;
-    d.type = kTypeBool;
 }
 
 }  // namespace kc32

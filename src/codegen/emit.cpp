@@ -18,15 +18,8 @@ bool is_char_code(int type) { return (type & 0x3F) == kTypeCharCode; }
 
 }  // namespace
 
-void emit_literal(Compilation& c, std::int32_t value) {
-    if (value == 0) {
-        emit_opcode(c, LDLITZERO);
-    } else if (value == 1) {
-        emit_opcode(c, LDLITONE);
-    } else if (value >= -128 && value <= 127) {
-        emit_opcode(c, LDLITBYTE);
-        emit_byte(c, value);
-    } else if (value >= -32768 && value <= 32767) {
+void emit_wide_literal(Compilation& c, std::int32_t value) {
+    if (value >= -32768 && value <= 32767) {
         emit_opcode(c, LDLITINT);
         emit_word(c, value);
     } else {
@@ -35,14 +28,15 @@ void emit_literal(Compilation& c, std::int32_t value) {
     }
 }
 
-void emit_push(Compilation& c) {
-    int last = last_opcode(c.code);
-    if ((last == LDLITZERO || last == LDLITONE) && !has_fixup_to(c.body_fixups, c.code.position)) {
+int emit_push_after_literal(Compilation& c, int literal) {
+    if (!has_fixup_to(c.body_fixups, c.code.position)) {
         retract_last(c);
-        emit_opcode(c, last == LDLITZERO ? PUSHZERO : PUSHONE);
-        return;
+        const int push = literal == LDLITZERO ? PUSHZERO : PUSHONE;
+        emit_opcode(c, push);
+        return push;
     }
     emit_opcode(c, PUSH);
+    return PUSH;
 }
 
 void emit_push_again(Compilation& c) {
@@ -59,8 +53,7 @@ void emit_builtin(Compilation& c, int number) {
         emit_opcode(c, number);
         return;
     }
-    emit_opcode(c, ((number >> 8) & 0xFF) + kBuiltinPrefixBias);
-    emit_byte(c, number & 0xFF);
+    emit_opcode_byte(c, ((number >> 8) & 0xFF) + kBuiltinPrefixBias, number & 0xFF);
 }
 
 void emit_string_literal(Compilation& c, int length, const void* bytes) {
@@ -69,41 +62,33 @@ void emit_string_literal(Compilation& c, int length, const void* bytes) {
     emit_bytes(c, length, bytes);
 }
 
-void emit_load(Compilation& c, int address, bool global) {
+void emit_global_or_wide_load(Compilation& c, int address, bool global) {
     if (global && address < 256) {
-        emit_opcode(c, LDGLOBALB);
-        emit_byte(c, address);
+        emit_opcode_byte(c, LDGLOBALB, address);
     } else if (global) {
         emit_opcode(c, LDGLOBAL);
         emit_word_checked(c, address);
     } else if (address >= -128 && address <= 127) {
-        emit_opcode(c, LDLOCALB);
-        emit_byte(c, address);
+        emit_opcode_byte(c, LDLOCALB, address);
     } else {
         emit_opcode(c, LDLOCAL);
         emit_word_checked(c, address);
     }
 }
 
-void emit_store(Compilation& c, int address, bool global) {
+void emit_global_or_wide_store(Compilation& c, int address, bool global) {
     if (global && address < 256) {
-        emit_opcode(c, STGLOBALB);
-        emit_byte(c, address);
+        emit_opcode_byte(c, STGLOBALB, address);
     } else if (global) {
         emit_opcode(c, STGLOBAL);
         emit_word_checked(c, address);
     } else if (address >= -128 && address <= 127) {
-        emit_opcode(c, STLOCALB);
-        emit_byte(c, address);
+        emit_opcode_byte(c, STLOCALB, address);
     } else {
         emit_opcode(c, STLOCAL);
         emit_word_checked(c, address);
     }
 }
-
-void emit_load(Compilation& c, const Symbol& s) { emit_load(c, s.address, s.global != 0); }
-
-void emit_store(Compilation& c, const Symbol& s) { emit_store(c, s.address, s.global != 0); }
 
 void emit_load_at(Compilation& c, const Symbol& s, int displacement) {
     emit_load(c, s.address + displacement, s.global != 0);
@@ -135,18 +120,15 @@ void emit_store_value(Compilation& c, const Symbol& s) {
 }
 
 void emit_string_store(Compilation& c, int max_length, int type) {
-    emit_opcode(c, is_char_code(type) ? STCHR : STSTR);
-    emit_byte(c, max_length);
+    emit_opcode_byte(c, is_char_code(type) ? STCHR : STSTR, max_length);
 }
 
 void emit_substring_store(Compilation& c, int max_length) {
-    emit_opcode(c, STSUBSTR);
-    emit_byte(c, max_length);
+    emit_opcode_byte(c, STSUBSTR, max_length);
 }
 
 void emit_string_append(Compilation& c, int type) {
-    emit_opcode(c, is_char_code(type) ? CATCHR : CATSTR);
-    emit_byte(c, kAppendLength);
+    emit_opcode_byte(c, is_char_code(type) ? CATCHR : CATSTR, kAppendLength);
 }
 
 void emit_ref_string_store(Compilation& c, int type) { emit_opcode(c, is_char_code(type) ? STCHRREF : STSTRREF); }
@@ -154,8 +136,7 @@ void emit_ref_string_store(Compilation& c, int type) { emit_opcode(c, is_char_co
 void emit_ref_substring_store(Compilation& c) { emit_opcode(c, STSUBSTRREF); }
 
 void emit_substring(Compilation& c, int max_length) {
-    emit_opcode(c, SUBSTR);
-    emit_byte(c, max_length);
+    emit_opcode_byte(c, SUBSTR, max_length);
 }
 
 void emit_constant_value(Compilation& c, int type, std::int32_t value, std::string_view text) {

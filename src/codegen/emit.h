@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kc32 {
+#include "codegen/instructions.h"
+#include "compilation.h"
+#include "symbols/symbols.h"
 
-struct Compilation;
-struct Symbol;
+namespace kc32 {
 
 // The type code of a character code: a one-character string carried as its code.
 inline constexpr int kTypeCharCode = 0x24;
@@ -16,11 +17,29 @@ inline constexpr int kTypeCharCode = 0x24;
 inline constexpr int kTypeHoldsReference = 0x400;
 inline constexpr int kTypeByReference = 0x800;
 
-// Loads `value` into the accumulator with the shortest instruction.
-void emit_literal(Compilation& c, std::int32_t value);
+// Loads `value` into the accumulator with the shortest instruction; the one-byte forms are
+// inline.
+void emit_wide_literal(Compilation& c, std::int32_t value);
+inline void emit_literal(Compilation& c, std::int32_t value) {
+    if (value == 0)
+        emit_opcode(c, LDLITZERO);
+    else if (value == 1)
+        emit_opcode(c, LDLITONE);
+    else if (value >= -128 && value <= 127)
+        emit_opcode_byte(c, LDLITBYTE, value);
+    else
+        emit_wide_literal(c, value);
+}
 // Pushes the accumulator; a literal 0 or 1 just loaded becomes PUSHZERO or PUSHONE unless a
-// jump lands here.
-void emit_push(Compilation& c);
+// jump lands here. Only that case is out of line. Returns the push emitted.
+int emit_push_after_literal(Compilation& c, int literal);
+inline int emit_push(Compilation& c) {
+    const int last = last_opcode(c.code);
+    if (last == LDLITZERO || last == LDLITONE) [[unlikely]]
+        return emit_push_after_literal(c, last);
+    emit_opcode(c, PUSH);
+    return PUSH;
+}
 // Pushes the value just pushed a second time. A push that took in a load of 0 or 1 left
 // nothing in the accumulator, so its copy is the same one-byte push.
 void emit_push_again(Compilation& c);
@@ -30,12 +49,25 @@ void emit_builtin(Compilation& c, int number);
 void emit_string_literal(Compilation& c, int length, const void* bytes);
 
 // Loads and stores of the integer variable at a frame offset (local) or image address
-// (global), in their short form where the address fits a byte.
-void emit_load(Compilation& c, int address, bool global);
-void emit_store(Compilation& c, int address, bool global);
+// (global), in their short form where the address fits a byte. The short forms of locals,
+// the common case, are inline.
+void emit_global_or_wide_load(Compilation& c, int address, bool global);
+void emit_global_or_wide_store(Compilation& c, int address, bool global);
+inline void emit_load(Compilation& c, int address, bool global) {
+    if (!global && address >= -128 && address <= 127)
+        emit_opcode_byte(c, LDLOCALB, address);
+    else
+        emit_global_or_wide_load(c, address, global);
+}
+inline void emit_store(Compilation& c, int address, bool global) {
+    if (!global && address >= -128 && address <= 127)
+        emit_opcode_byte(c, STLOCALB, address);
+    else
+        emit_global_or_wide_store(c, address, global);
+}
 // The same for a variable Symbol, by its address and storage.
-void emit_load(Compilation& c, const Symbol& s);
-void emit_store(Compilation& c, const Symbol& s);
+inline void emit_load(Compilation& c, const Symbol& s) { emit_load(c, s.address, s.global != 0); }
+inline void emit_store(Compilation& c, const Symbol& s) { emit_store(c, s.address, s.global != 0); }
 // Loads the slot `displacement` bytes from the Symbol's (-4: the maximum length kept below
 // a by-reference string parameter).
 void emit_load_at(Compilation& c, const Symbol& s, int displacement);

@@ -11,7 +11,7 @@ void compile_primary(Compilation& c, ExprDesc& d);
 // The unary operator at the current token applied to the primary that follows.
 void compile_unary(Compilation& c, ExprDesc& d);
 // The variable named by the current token (members allowed); `s` is what
-// lookup_qualified(c, false) found for the token.
+// lookup_symbol found for the token.
 void compile_variable_operand(Compilation& c, ExprDesc& d, Symbol* s);
 // The forms of the reserved words abs, asc, chr, length, sizeof, str, min, max, iif, keyname
 // and defined, entered on the word.

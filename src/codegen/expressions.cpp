@@ -15,28 +15,22 @@
 
 namespace kc32 {
 
-SourcePos current_pos(const Compilation& c) {
-    const Token& t = c.lex.current;
-    return SourcePos{t.column, t.line, t.file};
-}
-
 namespace {
 
 // The right operand of a binary operator: one primary and, after an integer left operand,
 // the operators that bind tighter than `op`.
-void compile_right_operand(Compilation& c, int op, ExprDesc& right) {
+[[gnu::always_inline]] inline void compile_right_operand(Compilation& c, int op, ExprDesc& right) {
     compile_primary(c, right);
     while (is_binary_operator(c.lex.current.code) && operator_precedence(c.lex.current.code) < operator_precedence(op))
         compile_binary(c, right);
 }
 
-// Removes the right operand, a constant whose code ends in `literal`, together with the push
-// before it; true when it did. All of the operand's code goes, which may be more than the
+// Removes the right operand, a constant whose code ends in a literal load, together with the
+// push before it; true when it did. All of the operand's code goes, which may be more than the
 // literal: abs(-1) loads -1 and then 1. Only a plain PUSH goes with it: a PUSHZERO or PUSHONE
 // is the left operand's own value (a literal load that the push absorbed, as after a folded
 // string comparison), which must stay.
-bool drop_pushed_literal(Compilation& c, const ExprDesc& right, int literal) {
-    if (last_opcode(c.code) != literal) return false;
+bool drop_pushed_literal(Compilation& c, const ExprDesc& right) {
     const int push = right.start - 1;
     if (push < 0 || code_byte_at(c, push) != PUSH) return false;
     set_position(c, push);
@@ -56,63 +50,91 @@ void drop_push_and_right(Compilation& c, int s, int push) {
     emit_literal(c, push == PUSHONE ? 1 : 0);
 }
 
-// The integer operators.
-void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
-    const int s = c.code.position;
-    int key = 0;
-    if (op == tok::And)
-        key = emit_jump(c, false, -1, JF);
-    else if (op == tok::Or)
-        key = emit_jump(c, false, -1, JT);
-    else {
-        make_truth(c, left);
-        emit_push(c);
-    }
-    // A PUSHZERO or PUSHONE here took in the load of 0 or 1 that ended the left operand: it
-    // stands where the load was, and the accumulator holds nothing of the left operand.
-    const int left_push = (op == tok::And || op == tok::Or) ? -1 : last_opcode(c.code);
+// Both operands constant: the operation is done here and its code replaced by the result.
+[[gnu::noinline]] void fold_integer_operation(Compilation& c, ExprDesc& left, const ExprDesc& right, int op) {
+    bool ok = true;
+    bool divided_by_zero = false;
+    std::int32_t result = fold_integer(op, left.value, right.value, ok, divided_by_zero);
+    if (divided_by_zero) report_msg_here(c, Msg::DivisionByZero);
+    // "=" between constants is the same mistake as between variables.
+    if (!ok && op == tok::Equal) report_msg_here(c, Msg::InvalidOperation);
+    if (!ok) report_internal(c, message_entry(Msg::InvalidConstantOperator).text);
+    if (op == tok::And || op == tok::Or) drop_last_fixup(c);
+    set_position(c, left.start);
+    emit_literal(c, result);
+    left.value = result;
+    left.type = is_truth_operator(op) ? kTypeBool : kTypeInteger;
+    left.truth = 0;
+    left.size = 4;
+}
+
+// The right operand after the operator token, which is current; a mismatch is reported at
+// the operand's first token.
+[[gnu::always_inline]] inline void compile_integer_right(Compilation& c, int op, ExprDesc& right) {
     next_token(c);
     const SourcePos right_pos = current_pos(c);
-    ExprDesc right;
     compile_right_operand(c, op, right);
     if (!is_integer_class(right.type)) report_type_mismatch_at(c, right_pos);
+}
 
-    const bool truth_valued = is_truth_operator(op);
+// and, or: a jump over the right operand when the left one decides.
+[[gnu::noinline]] void compile_logical(Compilation& c, ExprDesc& left, int op) {
+    const int key = emit_jump(c, false, -1, op == tok::And ? JF : JT);
+    ExprDesc right;
+    compile_integer_right(c, op, right);
     if (left.constant && right.constant) {
-        bool ok = true;
-        bool divided_by_zero = false;
-        std::int32_t result = fold_integer(op, left.value, right.value, ok, divided_by_zero);
-        if (divided_by_zero) report_msg_here(c, Msg::DivisionByZero);
-        // "=" between constants is the same mistake as between variables.
-        if (!ok && op == tok::Equal) report_msg_here(c, Msg::InvalidOperation);
-        if (!ok) report_internal(c, message_entry(Msg::InvalidConstantOperator).text);
-        if (op == tok::And || op == tok::Or) drop_last_fixup(c);
-        set_position(c, left.start);
-        emit_literal(c, result);
-        left.value = result;
-        left.type = truth_valued ? kTypeBool : kTypeInteger;
-        left.truth = 0;
-        left.size = 4;
+        fold_integer_operation(c, left, right, op);
+        return;
+    }
+    // The value is the left operand's where the jump was taken, else the right one's: a
+    // number when either may be one (a `var integer` parameter's type carries the reference
+    // bits, so the kind is compared).
+    const int left_type = left.type;
+    left.truth = kTruthFlag;
+    left.constant = 0;
+    left.size = 4;
+    left.type = (type_kind(left_type) == kTypeInteger || type_kind(right.type) == kTypeInteger) ? kTypeInteger
+                                                                                              : kTypeBool;
+    place_fixups(context_fixups(c), key, c.code.position);
+}
+
+// The integer operators.
+void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
+    if (op == tok::And || op == tok::Or) {
+        compile_logical(c, left, op);
+        return;
+    }
+    const int s = c.code.position;
+    make_truth(c, left);
+    // A PUSHZERO or PUSHONE here took in the load of 0 or 1 that ended the left operand: it
+    // stands where the load was, and the accumulator holds nothing of the left operand.
+    const int left_push = emit_push(c);
+    ExprDesc right;
+    compile_integer_right(c, op, right);
+    if (left.constant && right.constant) {
+        fold_integer_operation(c, left, right, op);
         return;
     }
 
+    const bool truth_valued = is_truth_operator(op);
     const int left_type = left.type;
     left.truth = truth_valued ? kTruthFlag : 0;
     left.type = truth_valued ? kTypeBool : kTypeInteger;
     left.constant = 0;
     left.size = 4;
-    if (op != tok::And && op != tok::Or) make_truth(c, right);
+    make_truth(c, right);
     switch (op) {
         case tok::Plus:
-        case tok::Minus:
+        case tok::Minus: {
             // x + 0 is x; x + 1 and x - 1 become INC and DEC.
-            if (right.constant && drop_pushed_literal(c, right, LDLITZERO)) break;
-            if (right.constant && drop_pushed_literal(c, right, LDLITONE)) {
-                emit_opcode(c, op == tok::Plus ? INC : DEC);
+            const int literal = right.constant ? last_opcode(c.code) : -1;
+            if ((literal == LDLITZERO || literal == LDLITONE) && drop_pushed_literal(c, right)) {
+                if (literal == LDLITONE) emit_opcode(c, op == tok::Plus ? INC : DEC);
                 break;
             }
             emit_opcode(c, op == tok::Plus ? ADD : SUB);
             break;
+        }
         case tok::NotEqual:
             if (right.constant && right.value == 0) {  // x <> 0 is x
                 drop_push_and_right(c, s, left_push);
@@ -129,15 +151,6 @@ void compile_integer_binary(Compilation& c, ExprDesc& left, int op) {
                 break;
             }
             emit_opcode(c, EQ);
-            break;
-        case tok::And:
-        case tok::Or:
-            // The value is the left operand's where the jump was taken, else the right one's: a
-            // number when either may be one (a `var integer` parameter's type carries the
-            // reference bits, so the kind is compared).
-            left.type = (type_kind(left_type) == kTypeInteger || type_kind(right.type) == kTypeInteger) ? kTypeInteger
-                                                                                                      : kTypeBool;
-            place_fixups(context_fixups(c), key, c.code.position);
             break;
         default:
             if (operator_instruction(op) == 0) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "codegen/instructions.h"
+#include "compilation.h"
 #include "diagnostics/report.h"
 
 namespace kc32 {
@@ -38,7 +40,10 @@ constexpr bool is_string_class(int type) { return type_class(type) == kClassStri
 constexpr bool is_char_kind(int type) { return type_kind(type) == 0x24; }
 
 // The position of the current token, for messages given later.
-SourcePos current_pos(const Compilation& c);
+inline SourcePos current_pos(const Compilation& c) {
+    const Token& t = c.lex.current;
+    return SourcePos{t.column, t.line, t.file};
+}
 
 // The general expression; returns its type.
 int compile_expression(Compilation& c, ExprDesc& d);
@@ -70,22 +75,43 @@ bool constant_string(Compilation& c, std::string& text);
 // ended with an assignment rather than a comparison.
 void compile_condition(Compilation& c);
 
-// Releases a string constant's text.
-void free_expr(ExprDesc& d);
+// Releases a string constant's text. Most descriptors hold none, so that test is inline.
+void release_text(ExprDesc& d);
+inline void free_expr(ExprDesc& d) {
+    if (d.type == kTypeString && d.constant) release_text(d);
+}
 
 // Conversions of a character code to a string and back; with `code` the instructions are
-// emitted, without only the descriptor changes.
-void to_string(Compilation& c, bool code, ExprDesc& d);
-void to_char(Compilation& c, bool code, ExprDesc& d);
-// A 0/1 value made by a truth-valued operator on integers is normalised with TOBOOL.
-void make_truth(Compilation& c, ExprDesc& d);
+// emitted, without only the descriptor changes. Whether there is anything to convert is
+// decided inline.
+void char_code_to_string(Compilation& c, bool code, ExprDesc& d);
+void string_to_char_code(Compilation& c, bool code, ExprDesc& d);
+inline void to_string(Compilation& c, bool code, ExprDesc& d) {
+    if (is_char_kind(d.type)) char_code_to_string(c, code, d);
+}
+inline void to_char(Compilation& c, bool code, ExprDesc& d) {
+    if (type_kind(d.type) == kTypeString) string_to_char_code(c, code, d);
+}
+// A 0/1 value made by a truth-valued operator on integers is normalised with TOBOOL. An
+// integer operand of a reduced comparison ("x <> 0" kept as x) may carry the reference bits
+// of a `var integer` parameter: its kind, not the whole type, says it needs TOBOOL.
+inline void make_truth(Compilation& c, ExprDesc& d) {
+    if (d.truth == 0 || type_kind(d.type) != kTypeInteger) return;
+    emit_opcode(c, TOBOOL);
+    d.truth = 0;
+    d.type = kTypeBool;
+}
 
 // The comparison of a case or `in` value V (in the accumulator) with the selector S (on the
 // stack): equality or less-than, with the operands swapped first when `swap` is set.
 void selector_comparison(Compilation& c, bool swap, bool equality, ExprDesc& v, ExprDesc& s);
 
-// Temporaries of the body being compiled.
-void begin_statement_temps(Compilation& c);
+// Temporaries of the body being compiled. Each statement starts on the body's floor.
+inline void begin_statement_temps(Compilation& c) {
+    TempArea& t = c.expr.temps;
+    t.used = t.floor;
+    t.reserved = 0;
+}
 void begin_body_temps(Compilation& c);
 // Reserves a string of maximum length n; returns its frame offset.
 int reserve_temp(Compilation& c, int n);

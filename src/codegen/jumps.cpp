@@ -19,13 +19,25 @@ constexpr int kPlaceholder = 2;
 // Every jump or marker of the body aimed at `start`, where the jump to `target` of `kind`
 // now begins, is carried on: a jump of the same kind (or any jump onto a JMP) takes the
 // target over; one taken on the opposite condition goes on right behind the new jump.
-void redirect_jumps_to(Compilation& c, int start, int target, int kind) {
+// Out of line: most jumps have nothing to carry on.
+[[gnu::noinline]] void carry_on_jumps_to(Compilation& c, int start, int target, int kind) {
     const int behind = c.code.position;
     retarget_fixups(c.body_fixups, start, [=](const Fixup& f) {
         if (kind == f.kind || kind == JMP) return target;
         if (invert_jump(kind) == f.kind) return behind;
         return start;
     });
+}
+
+// The same, asked only where it can find something.
+void redirect_jumps_to(Compilation& c, int start, int target, int kind) {
+    // Most jumps begin where nothing of the body is aimed: above the table's bound on its
+    // active destinations. The bound does not come down while the body's statements are
+    // compiled (only the shift before its final RET and its resolution lower positions), and
+    // a cancelled record was active once, so no record at all is aimed above it.
+    const FixupTable& t = c.body_fixups;
+    if (!t.stale && start > t.destination_bound) return;
+    carry_on_jumps_to(c, start, target, kind);
 }
 
 }  // namespace
@@ -57,18 +69,9 @@ int emit_jump(Compilation& c, bool fusion_allowed, int destination, int kind) {
 
 int invert_jump(int kind) { return kind == JT ? JF : JT; }
 
-int short_jump_kind(Compilation& c, int kind) {
-    switch (kind) {
-        case JMP:
-        case JMPS: return JMPS;
-        case JT:
-        case JTS: return JTS;
-        case JF:
-        case JFS: return JFS;
-        default:
-            report_msg_general(c, Msg::InvalidJump);
-            return kind;  // only reached when fatal errors do not end the run
-    }
+int invalid_jump_kind(Compilation& c, int kind) {
+    report_msg_general(c, Msg::InvalidJump);
+    return kind;  // only reached when fatal errors do not end the run
 }
 
 int open_continue(Compilation& c, int kind) {

@@ -1,5 +1,7 @@
 // The loops: while, repeat ... until, loop ... endloop, do n times, and for. Each keeps
 // the break and continue targets of the innermost loop while its body is compiled.
+#include <optional>
+
 #include "codegen/code_buffer.h"
 #include "codegen/debug_lines.h"
 #include "codegen/emit.h"
@@ -131,11 +133,15 @@ void compile_do(Compilation& c) {
 void compile_for(Compilation& c) {
     next_token(c);
     Symbol* p = compile_assignment_statement(c);
-    Symbol stand_in;  // keeps the loop compilable after a target that was refused
-    stand_in.kind = kKindVariable;
-    stand_in.type = kTypeInteger;
-    stand_in.address = -4;
-    if (p == nullptr || (p->flags & SYM_CONSTANT)) p = &stand_in;
+    // Keeps the loop compilable after a target that was refused; made only then.
+    std::optional<Symbol> stand_in;
+    if (p == nullptr || (p->flags & SYM_CONSTANT)) {
+        stand_in.emplace();
+        stand_in->kind = kKindVariable;
+        stand_in->type = kTypeInteger;
+        stand_in->address = -4;
+        p = &*stand_in;
+    }
     p->flags |= SYM_REFERENCED;
 
     bool up = true;

@@ -121,16 +121,14 @@ int find_directive(std::string_view name) {
     return -1;
 }
 
-void compile_directive(Compilation& c) {
+namespace {
+
+// Every directive but an include recognised as its name was taken; the "#" is current.
+[[gnu::noinline]] void compile_named_directive(Compilation& c) {
     const SourcePos hash = token_pos(c.lex.current);
     const bool reporting = c.lex.reporting;
-    // The name follows "#" directly: it is read from the character stream, not as a token.
-    // The commonest one, "include" as usually written, is recognised as it is taken.
-    int directive = kDirInclude;
-    if (!take_include_word(c)) {
-        scan_word(c, kIdentifierLimit);
-        directive = find_directive(c.lex.current.text);
-    }
+    scan_word(c, kIdentifierLimit);
+    const int directive = find_directive(c.lex.current.text);
     switch (directive) {
         case kDirInclude:
             compile_include(c);
@@ -196,6 +194,19 @@ void compile_directive(Compilation& c) {
         }
     }
     c.lex.reporting = reporting;
+}
+
+}  // namespace
+
+void compile_directive(Compilation& c) {
+    // The name follows "#" directly: it is read from the character stream, not as a token.
+    // The commonest one, "include" as usually written, is recognised as it is taken; an
+    // include leaves the reporting switch as it found it. When the word is not taken, the
+    // "#" is still current.
+    if (take_include_word(c))
+        compile_include(c);
+    else
+        compile_named_directive(c);
 }
 
 void skip_inactive(Compilation& c, bool stop_at_else, SourcePos start, bool from_current) {

@@ -70,8 +70,8 @@ void compile_config_operand(Compilation& c, ExprDesc& d) {
 }
 
 // A name that starts an operand.
-void compile_identifier(Compilation& c, ExprDesc& d) {
-    Symbol* s = lookup_qualified(c, false);
+[[gnu::noinline]] void compile_identifier(Compilation& c, ExprDesc& d) {
+    Symbol* s = lookup_symbol(c, c.lex.current.text);
     if (s != nullptr) {
         if (s->kind == kKindProcedure || s->kind == kKindMenu) {
             d.type = compile_named_call(c, *s);
@@ -98,7 +98,7 @@ void compile_identifier(Compilation& c, ExprDesc& d) {
 }
 
 // s[i], s[i:n] or s[i..j] with the string's address in the accumulator and "[" current.
-void compile_slice(Compilation& c, ExprDesc& d, const Symbol& s) {
+[[gnu::noinline]] void compile_slice(Compilation& c, ExprDesc& d, const Symbol& s) {
     const int marker = c.expr.temps.reserved;
     emit_push(c);
     next_token(c);
@@ -167,8 +167,63 @@ KeyCode compile_key_literal(Compilation& c) {
     return key;
 }
 
+namespace {
+
+// A named constant: its value, loaded as a literal.
+[[gnu::noinline]] void compile_constant_operand(Compilation& c, ExprDesc& d, const Symbol& s) {
+    next_token(c);
+    d.constant = 1;
+    d.value = s.value;
+    d.size = s.size;
+    if (s.type == kTypeString) {
+        d.text = s.text;
+        d.size = static_cast<int>(s.text.size());
+    }
+    emit_constant_value(c, s.type, s.value, s.text);
+}
+
+// A string variable (with a slice), an integer array element or, in system mode, an
+// assignment inside the expression, the name just passed. False for the assignment, whose
+// value needs no further test.
+[[gnu::noinline]] bool compile_other_variable(Compilation& c, ExprDesc& d, Symbol& s) {
+    if (s.type & kClassString) {
+        if (s.type & kTypeHoldsReference)
+            emit_load(c, s);
+        else
+            emit_address(c, s);
+        if (c.lex.current.code == tok::LBracket) compile_slice(c, d, s);
+        return true;
+    }
+    const bool array = c.system_mode && (s.type & 0x200);
+    if (array) {
+        emit_address(c, s);
+        emit_push(c);
+        expect_lbracket(c);
+        compile_numeric_value(c);
+        expect_rbracket(c);
+        emit_opcode(c, INDEX);
+        emit_word(c, s.count);
+        emit_opcode(c, LDIND);
+        d.size = 4;
+    }
+    if (c.system_mode && c.lex.current.code == tok::Equal) {
+        // An assignment inside an expression; its value is the expression's value. A
+        // plain variable is not read first: the assignment replaces its value.
+        compile_assignment(c, true, s);
+        d.type = s.type;
+        return false;
+    }
+    if (!array) {
+        emit_load(c, s);
+        if (s.type & kTypeHoldsReference) emit_opcode(c, LDIND);
+    }
+    return true;
+}
+
+}  // namespace
+
 void compile_variable_operand(Compilation& c, ExprDesc& d, Symbol* s) {
-    s = follow_member(c, s);
+    if (s != nullptr && s->type == kTypeRecord) s = follow_member(c, s);  // record.member
     if (s == nullptr || s->kind != kKindVariable) {
         report_msg_here(c, Msg::VariableNotFound, {std::string_view(c.lex.current.text)});
         return;
@@ -180,49 +235,18 @@ void compile_variable_operand(Compilation& c, ExprDesc& d, Symbol* s) {
     d.size = s->size;
     d.type = s->type;
     if (s->flags & SYM_CONSTANT) {
-        next_token(c);
-        d.constant = 1;
-        d.value = s->value;
-        d.size = s->size;
-        if (s->type == kTypeString) {
-            d.text = s->text;
-            d.size = static_cast<int>(s->text.size());
-        }
-        emit_constant_value(c, s->type, s->value, s->text);
+        compile_constant_operand(c, d, *s);
         return;
     }
     const SourcePos name_pos = current_pos(c);
     next_token(c);
-    if (s->type & kClassString) {
-        if (s->type & kTypeHoldsReference)
-            emit_load(c, *s);
-        else
-            emit_address(c, *s);
-        if (c.lex.current.code == tok::LBracket) compile_slice(c, d, *s);
-    } else {
-        const bool array = c.system_mode && (s->type & 0x200);
-        if (array) {
-            emit_address(c, *s);
-            emit_push(c);
-            expect_lbracket(c);
-            compile_numeric_value(c);
-            expect_rbracket(c);
-            emit_opcode(c, INDEX);
-            emit_word(c, s->count);
-            emit_opcode(c, LDIND);
-            d.size = 4;
-        }
-        if (c.system_mode && c.lex.current.code == tok::Equal) {
-            // An assignment inside an expression; its value is the expression's value. A
-            // plain variable is not read first: the assignment replaces its value.
-            compile_assignment(c, true, *s);
-            d.type = s->type;
-            return;
-        }
-        if (!array) {
-            emit_load(c, *s);
-            if (s->type & kTypeHoldsReference) emit_opcode(c, LDIND);
-        }
+    // The common case, an integer outside system mode, is a load; the others have their own
+    // function.
+    if (!(s->type & kClassString) && !c.system_mode) {
+        emit_load(c, *s);
+        if (s->type & kTypeHoldsReference) emit_opcode(c, LDIND);
+    } else if (!compile_other_variable(c, d, *s)) {
+        return;
     }
     if (!(s->flags & SYM_PLACED)) report_msg_at(c, name_pos, Msg::UsedBeforeInitialization, {std::string_view(s->name)});
 }
@@ -267,6 +291,56 @@ void compile_unary(Compilation& c, ExprDesc& d) {
     }
 }
 
+namespace {
+
+// The operands other than names and numbers, out of line so that the common ones are taken
+// with little to save and restore.
+[[gnu::noinline]] void compile_other_operand(Compilation& c, ExprDesc& d, int code) {
+    if (is_unary_operator(code)) {
+        compile_unary(c, d);
+        return;
+    }
+    switch (code) {
+        case tok::LParen:
+            next_token(c);
+            compile_expression(c, d);
+            expect_rparen(c);
+            break;
+        case tok::StringLit: compile_string_literal(c, d); break;
+        case tok::Less:
+        case tok::LessEqual:
+        case tok::Key: compile_key_operand(c, d); break;
+        case tok::Color: compile_color_operand(c, d); break;
+        case tok::ChrSet: compile_set_constant(c, 0, d); break;
+        case tok::TabSet: compile_set_constant(c, 1, d); break;
+        case tok::CfgInt:
+        case tok::CfgStr:
+            if (!c.system_mode) {
+                report_msg_here(c, Msg::UnknownOperand, {std::string_view(c.lex.current.text)});
+                break;
+            }
+            compile_config_operand(c, d);
+            break;
+        case tok::Abs:
+        case tok::Asc:
+        case tok::Chr:
+        case tok::Length:
+        case tok::SizeOf:
+        case tok::Str:
+        case tok::Min:
+        case tok::Max:
+        case tok::Iif:
+        case tok::KeyName:
+        case tok::Defined: compile_builtin_form(c, d); break;
+        default:
+            report_msg_here(c, Msg::UnknownOperand, {std::string_view(c.lex.current.text)});
+            d.value = 0;
+            break;
+    }
+}
+
+}  // namespace
+
 void compile_primary(Compilation& c, ExprDesc& d) {
     if (++c.expr.depth > kMaxExpressionDepth) report_msg_here(c, Msg::ExpressionTooDeep);
     // A fresh descriptor, every field set; a string constant's text is emptied where it is,
@@ -280,49 +354,13 @@ void compile_primary(Compilation& c, ExprDesc& d) {
     d.value = 0;
     d.text.clear();
     const int code = c.lex.current.code;
-    if (is_unary_operator(code)) {
-        compile_unary(c, d);
-    } else {
-        switch (code) {
-            case tok::LParen:
-                next_token(c);
-                compile_expression(c, d);
-                expect_rparen(c);
-                break;
-            case tok::Identifier: compile_identifier(c, d); break;
-            case tok::Number: compile_number(c, d); break;
-            case tok::StringLit: compile_string_literal(c, d); break;
-            case tok::Less:
-            case tok::LessEqual:
-            case tok::Key: compile_key_operand(c, d); break;
-            case tok::Color: compile_color_operand(c, d); break;
-            case tok::ChrSet: compile_set_constant(c, 0, d); break;
-            case tok::TabSet: compile_set_constant(c, 1, d); break;
-            case tok::CfgInt:
-            case tok::CfgStr:
-                if (!c.system_mode) {
-                    report_msg_here(c, Msg::UnknownOperand, {std::string_view(c.lex.current.text)});
-                    break;
-                }
-                compile_config_operand(c, d);
-                break;
-            case tok::Abs:
-            case tok::Asc:
-            case tok::Chr:
-            case tok::Length:
-            case tok::SizeOf:
-            case tok::Str:
-            case tok::Min:
-            case tok::Max:
-            case tok::Iif:
-            case tok::KeyName:
-            case tok::Defined: compile_builtin_form(c, d); break;
-            default:
-                report_msg_here(c, Msg::UnknownOperand, {std::string_view(c.lex.current.text)});
-                d.value = 0;
-                break;
-        }
-    }
+    static_assert(!is_unary_operator(tok::Identifier) && !is_unary_operator(tok::Number));
+    if (code == tok::Identifier)
+        compile_identifier(c, d);
+    else if (code == tok::Number)
+        compile_number(c, d);
+    else
+        compile_other_operand(c, d, code);
     --c.expr.depth;
 }
 

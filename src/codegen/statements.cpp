@@ -79,7 +79,7 @@ bool starts_declaration(int code) {
 void compile_identifier_statement(Compilation& c) {
     const bool marking = c.symbols.reference_marking;
     c.symbols.reference_marking = false;
-    Symbol* s = lookup_qualified(c, false);
+    Symbol* s = lookup_symbol(c, c.lex.current.text);
     c.symbols.reference_marking = marking;
 
     if (s != nullptr && s->kind == kKindVariable) {

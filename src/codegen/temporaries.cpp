@@ -9,12 +9,6 @@
 
 namespace kc32 {
 
-void begin_statement_temps(Compilation& c) {
-    TempArea& t = c.expr.temps;
-    t.used = t.floor;
-    t.reserved = 0;
-}
-
 void begin_body_temps(Compilation& c) {
     c.expr.temps.floor = 0;
     c.expr.temps.peak = 0;

@@ -265,6 +265,10 @@ TEST_F(CodeBufferTest, WritesAreTestedAgainstTheCapacityFirst) {
     set_position(c, 65500);
     emit_long(c, 1);
     EXPECT_EQ(c.code.position, 65504);
+    set_position(c, 65502);
+    emit_load(c, 5, false);  // an opcode and its byte operand, tested as one write
+    EXPECT_EQ(c.code.position, 65504);
+    EXPECT_EQ(c.code.last_instruction, 65502);
 
     struct Case {
         int position;
@@ -275,6 +279,9 @@ TEST_F(CodeBufferTest, WritesAreTestedAgainstTheCapacityFirst) {
         {65501, [](Compilation& k) { emit_long(k, 1); }},
         {65500, [](Compilation& k) { emit_bytes(k, 5, "abcde"); }},
         {65503, [](Compilation& k) { emit_string_literal(k, 1, "a"); }},
+        {65503, [](Compilation& k) { emit_load(k, 5, false); }},
+        {65503, [](Compilation& k) { emit_literal(k, 2); }},
+        {65504, [](Compilation& k) { emit_store(k, -8, false); }},
     };
     for (const auto& tc : cases) {
         out.clear();
@@ -283,6 +290,15 @@ TEST_F(CodeBufferTest, WritesAreTestedAgainstTheCapacityFirst) {
         EXPECT_NE(text().find("2332"), std::string::npos);
         c.diag.closing = false;
     }
+
+    // An opcode whose operand does not fit is written as the opcode alone would be, and
+    // marked as the last instruction, before the operand is refused.
+    set_position(c, 65503);
+    EXPECT_THROW(emit_load(c, 5, false), FatalStop);
+    EXPECT_EQ(c.code.position, 65504);
+    EXPECT_EQ(c.code.last_instruction, 65503);
+    EXPECT_EQ(c.code.storage[65503], LDLOCALB);
+    c.diag.closing = false;
 }
 
 TEST_F(CodeBufferTest, CheckedWordRejectsValuesAbove65535ButPassesNegativeOffsets) {
