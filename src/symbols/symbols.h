@@ -162,6 +162,9 @@ struct SymbolTable {
         return by_name.find(name, hash, [](const Symbol* s) -> std::string_view { return s->name; });
     }
     void clear() {
+        // Every Symbol of the pool is in `in_order`: an empty table (the local one after a
+        // heading without parameters, or a forward heading's) has nothing to give back.
+        if (in_order.empty()) return;
         by_name.clear();
         in_order.clear();
         pool.release_all();
