@@ -155,16 +155,46 @@ void unlink_from(FixupChains& h, int record, Head head) {
     if (l.next != -1) h.links[static_cast<std::size_t>(l.next)].previous = l.previous;
 }
 
+// True when `record` belongs to a chain: every record does, except those aimed at a placed
+// position in a table without placed chains.
+bool chained(const FixupTable& t, int record) {
+    return t.records[static_cast<std::size_t>(record)].destination < 0 || t.placed_chains;
+}
+
 // Puts `record` at the head of the chain of its destination.
 void link_record(FixupTable& t, int record) {
+    if (!chained(t, record)) {
+        t.chains.links[static_cast<std::size_t>(record)] = {};
+        return;
+    }
     link_to(t.chains, claim_slot(t.chains, t.records[static_cast<std::size_t>(record)].destination), record);
 }
 
 // Takes `record` out of the chain of its destination.
 void unlink_record(FixupTable& t, int record) {
+    if (!chained(t, record)) return;
     unlink_from(t.chains, record, [&t, record]() -> FixupChains::Slot& {
         return find_slot(t.chains, t.records[static_cast<std::size_t>(record)].destination);
     });
+}
+
+// place_fixups in a table without placed chains: the active records of the key's chain take
+// `position` as their destination and leave the chain, which keeps only the cancelled ones.
+void place_unchained(FixupTable& t, int key, int position) {
+    FixupChains& h = t.chains;
+    FixupChains::Slot& from = find_slot(h, key);
+    for (int i = from.first; i != -1;) {
+        const int next = h.links[static_cast<std::size_t>(i)].next;
+        ++t.visited;
+        Fixup& f = t.records[static_cast<std::size_t>(i)];
+        if (f.active) {
+            unlink_from(h, i, [&from]() -> FixupChains::Slot& { return from; });
+            f.destination = position;
+            h.links[static_cast<std::size_t>(i)] = {};
+            t.destination_bound = std::max(t.destination_bound, position);
+        }
+        i = next;
+    }
 }
 
 // Records by origin ------------------------------------------------------------------------
@@ -350,6 +380,10 @@ void place_fixups(FixupTable& t, int key, int position) {
     FixupChains& h = t.chains;
     const FixupChains::Slot& probe = find_slot(h, key);
     if (probe.generation != h.generation || probe.first == -1) return;
+    if (!t.placed_chains && position >= 0) {
+        place_unchained(t, key, position);
+        return;
+    }
     FixupChains::Slot& to = claim_slot(h, position);
     FixupChains::Slot& from = find_slot(h, key);
     for (int i = from.first; i != -1;) {
