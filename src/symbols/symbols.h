@@ -224,8 +224,12 @@ Symbol* lookup_qualified(Compilation& c, bool members);
 Symbol* expect_symbol_of_kind(Compilation& c, std::string_view name, int kind);
 // The second half of lookup_qualified with `members`, for a caller that already holds the
 // symbol lookup_symbol found for the current token: a register record is followed to its
-// member as above; any other symbol, or null, is returned as it is.
-Symbol* follow_member(Compilation& c, Symbol* s);
+// member as above; any other symbol, or null, is returned as it is (inline: most names are
+// no record).
+Symbol* follow_record_member(Compilation& c, Symbol* record);
+inline Symbol* follow_member(Compilation& c, Symbol* s) {
+    return s == nullptr || s->type != kTypeRecord ? s : follow_record_member(c, s);
+}
 
 // The name with its parent chain, outermost first, joined by "." (record.member).
 std::string qualified_name(const Symbol& s);
