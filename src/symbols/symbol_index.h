@@ -49,17 +49,29 @@ public:
     template <typename NameOf>
     Symbol* find(std::string_view name, std::uint32_t h, NameOf name_of) const {
         if (count_ == 0) return nullptr;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h >> shift_;; i = (i + 1) & mask) {
+        for (std::size_t i = h >> shift_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.generation != generation_) return nullptr;
-            if (s.hash == h && equal_no_case(name_of(s.symbol), name)) return s.symbol;
+            if (s.hash == h && same_name(name_of(s.symbol), name)) return s.symbol;
         }
+    }
+
+    // equal_no_case, first tried on the bytes as they are: a name is mostly written as it was
+    // declared, and up to eight bytes then compare in two overlapping loads.
+    static bool same_name(std::string_view stored, std::string_view name) {
+        const std::size_t n = name.size();
+        if (stored.size() != n) return false;
+        if (n >= 4 && n <= 8) {
+            const char* a = stored.data();
+            const char* b = name.data();
+            if (((load<4>(a) ^ load<4>(b)) | (load<4>(a + n - 4) ^ load<4>(b + n - 4))) == 0) return true;
+        }
+        return equal_no_case(stored, name);
     }
 
     // Stores `symbol` under its name, whose hash is `h` and which must not be stored yet.
     void insert(Symbol* symbol, std::uint32_t h) {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
+        if ((count_ + 1) * 2 > mask_ + 1) grow();  // no slots at first: mask_ + 1 is 1
         place(Slot{h, generation_, symbol});
         ++count_;
     }
@@ -93,9 +105,8 @@ private:
     }
 
     void place(Slot slot) {
-        const std::size_t mask = slots_.size() - 1;
         std::size_t i = slot.hash >> shift_;
-        while (slots_[i].generation == generation_) i = (i + 1) & mask;
+        while (slots_[i].generation == generation_) i = (i + 1) & mask_;
         slots_[i] = slot;
     }
 
@@ -103,6 +114,7 @@ private:
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
         shift_ = 32 - std::countr_zero(slots_.size());
+        mask_ = slots_.size() - 1;
         for (const Slot& s : old)
             if (s.generation == generation_) place(s);
     }
@@ -111,6 +123,7 @@ private:
     std::size_t count_ = 0;
     std::uint32_t generation_ = 1;  // 0 is the generation of a slot never used
     int shift_ = 32;                // a hash's top bits that number the slots
+    std::size_t mask_ = 0;          // the slot count less one
 };
 
 }  // namespace kc32
