@@ -501,9 +501,15 @@ void resolve_body_fixups(Compilation& c) {
         const auto moved = [&shortened](int position) { return position - count_below(shortened, position); };
         // Every record of the body is looked at below anyway: its positions are moved in
         // place, and its indices are built again should they be needed before the next body.
+        // The origins ascend (the order check made sure), so the shortened fields below each
+        // are counted on from the record before instead of searched for.
+        std::size_t below = 0;
         for (Fixup& f : t.records) {
             if (!f.active) continue;
-            if (f.origin > first) f.origin = moved(f.origin);
+            if (f.origin > first) {
+                while (below < shortened.size() && shortened[below] < f.origin) ++below;
+                f.origin -= static_cast<int>(below);
+            }
             if (f.destination > first) f.destination = moved(f.destination);
         }
         t.stale = true;
@@ -545,11 +551,15 @@ void resolve_global_fixups(Compilation& c) {
     FixupTable& t = c.global_fixups;
     check_ranges(c, t);
     check_order(c, t, 0, c.code.position, false);
+    // As far as the compiler knows a byte written could change the table or the buffer: the
+    // image and its end are taken once.
+    std::uint8_t* const code = c.code.storage.get();
+    const int last = c.code.position - 2;
     for (const Fixup& f : t.records) {
         if (!f.active || f.origin == -1) continue;
-        if (f.origin < 0 || f.origin > c.code.position - 2) continue;  // reported by the order check
-        c.code.storage[static_cast<std::size_t>(f.origin)] = static_cast<std::uint8_t>(f.destination);
-        c.code.storage[static_cast<std::size_t>(f.origin) + 1] = static_cast<std::uint8_t>(f.destination >> 8);
+        if (f.origin < 0 || f.origin > last) continue;  // reported by the order check
+        code[f.origin] = static_cast<std::uint8_t>(f.destination);
+        code[f.origin + 1] = static_cast<std::uint8_t>(f.destination >> 8);
     }
 }
 
