@@ -245,7 +245,12 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     // A forward heading, read at the top level, takes back whatever it would write.
     const bool bodiless = forward && !external && begin_bodiless_frame(c, p->size);
     if (!bodiless) begin_procedure(c, p->size);
-    if (existed && (external || !std::ranges::equal(previous, p->params)))
+    // A list that repeats the previous one views the same pairs (compile_parameter_list).
+    const auto same_list = [&] {
+        return (previous.data() == p->params.data() && previous.size() == p->params.size()) ||
+               std::ranges::equal(previous, p->params);
+    };
+    if (existed && (external || !same_list()))
         report_msg_at(c, name_pos, Msg::ErrorInRedeclarationOf, {name});
 
     if (!forward && !external) {
