@@ -178,11 +178,11 @@ void unlink_record(FixupTable& t, int record) {
     });
 }
 
-// place_fixups in a table without placed chains: the active records of the key's chain take
-// `position` as their destination and leave the chain, which keeps only the cancelled ones.
-void place_unchained(FixupTable& t, int key, int position) {
+// place_fixups in a table without placed chains: the active records of the key's chain (whose
+// slot is `from`) take `position` as their destination and leave the chain, which keeps only
+// the cancelled ones.
+void place_unchained(FixupTable& t, FixupChains::Slot& from, int position) {
     FixupChains& h = t.chains;
-    FixupChains::Slot& from = find_slot(h, key);
     for (int i = from.first; i != -1;) {
         const int next = h.links[static_cast<std::size_t>(i)].next;
         ++t.visited;
@@ -378,14 +378,16 @@ void place_fixups(FixupTable& t, int key, int position) {
     refresh(t);
     if (key == position || t.chains.slots.empty()) return;
     FixupChains& h = t.chains;
-    const FixupChains::Slot& probe = find_slot(h, key);
-    if (probe.generation != h.generation || probe.first == -1) return;
+    FixupChains::Slot* key_slot = &find_slot(h, key);
+    if (key_slot->generation != h.generation || key_slot->first == -1) return;
     if (!t.placed_chains && position >= 0) {
-        place_unchained(t, key, position);
+        place_unchained(t, *key_slot, position);
         return;
     }
     FixupChains::Slot& to = claim_slot(h, position);
-    FixupChains::Slot& from = find_slot(h, key);
+    // Only a key kept in the hash (millions of keys into a run) can have been moved.
+    if (key_index(key) == kMostKeySlots) key_slot = &find_slot(h, key);
+    FixupChains::Slot& from = *key_slot;
     for (int i = from.first; i != -1;) {
         const int next = h.links[static_cast<std::size_t>(i)].next;
         ++t.visited;
