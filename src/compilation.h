@@ -62,7 +62,7 @@ struct Compilation {
     CodeBuffer code;
     CodegenState gen;
     FixupTable body_fixups;    // jumps and markers of the body being compiled
-    FixupTable global_fixups;  // absolute references anywhere in the image
+    FixupTable global_fixups{.placed_chains = false};  // absolute references anywhere in the image
     DebugLineTable debug_lines;
     DebugInfoState debug;      // serials and variable records of the debugger information
     DeclState decl;

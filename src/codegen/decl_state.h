@@ -2,6 +2,7 @@
 // it belongs to, and whether a DLL or binary block is being read.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "diagnostics/report.h"
@@ -35,6 +36,10 @@ struct DeclState {
 
     bool external_block = false;  // a DLL or binary block is being read
     std::vector<HeadingParam> heading_params;  // kept from heading to heading: no allocation each
+    std::string heading_name;                  // the procedure's name as its heading spells it
+    // The first names of a forward heading's parameters, which are checked but get no Symbol;
+    // the strings keep their storage from heading to heading.
+    std::vector<std::string> forward_names;
 };
 
 }  // namespace kc32

@@ -61,7 +61,7 @@ void compile_local_declarations(Compilation& c);
 // From `proc` to the end of the body (or of the heading where no body follows).
 Symbol* compile_procedure(Compilation& c, int return_type);
 // The parameters between the parentheses of a heading, each a local Symbol with its frame
-// offset; sets `list` (empty without parameters) and returns the size of the parameter area.
+// offset (the first ones of a forward heading are checked but get none); sets `list` (empty without parameters) and returns the size of the parameter area.
 // A list equal to `previous` (the procedure's list before this heading) is `previous` itself.
 int compile_parameter_list(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous = {});
 // `proc`, `integer proc` or `string proc`.

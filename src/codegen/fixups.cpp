@@ -155,16 +155,46 @@ void unlink_from(FixupChains& h, int record, Head head) {
     if (l.next != -1) h.links[static_cast<std::size_t>(l.next)].previous = l.previous;
 }
 
+// True when `record` belongs to a chain: every record does, except those aimed at a placed
+// position in a table without placed chains.
+bool chained(const FixupTable& t, int record) {
+    return t.records[static_cast<std::size_t>(record)].destination < 0 || t.placed_chains;
+}
+
 // Puts `record` at the head of the chain of its destination.
 void link_record(FixupTable& t, int record) {
+    if (!chained(t, record)) {
+        t.chains.links[static_cast<std::size_t>(record)] = {};
+        return;
+    }
     link_to(t.chains, claim_slot(t.chains, t.records[static_cast<std::size_t>(record)].destination), record);
 }
 
 // Takes `record` out of the chain of its destination.
 void unlink_record(FixupTable& t, int record) {
+    if (!chained(t, record)) return;
     unlink_from(t.chains, record, [&t, record]() -> FixupChains::Slot& {
         return find_slot(t.chains, t.records[static_cast<std::size_t>(record)].destination);
     });
+}
+
+// place_fixups in a table without placed chains: the active records of the key's chain (whose
+// slot is `from`) take `position` as their destination and leave the chain, which keeps only
+// the cancelled ones.
+void place_unchained(FixupTable& t, FixupChains::Slot& from, int position) {
+    FixupChains& h = t.chains;
+    for (int i = from.first; i != -1;) {
+        const int next = h.links[static_cast<std::size_t>(i)].next;
+        ++t.visited;
+        Fixup& f = t.records[static_cast<std::size_t>(i)];
+        if (f.active) {
+            unlink_from(h, i, [&from]() -> FixupChains::Slot& { return from; });
+            f.destination = position;
+            h.links[static_cast<std::size_t>(i)] = {};
+            t.destination_bound = std::max(t.destination_bound, position);
+        }
+        i = next;
+    }
 }
 
 // Records by origin ------------------------------------------------------------------------
@@ -348,10 +378,16 @@ void place_fixups(FixupTable& t, int key, int position) {
     refresh(t);
     if (key == position || t.chains.slots.empty()) return;
     FixupChains& h = t.chains;
-    const FixupChains::Slot& probe = find_slot(h, key);
-    if (probe.generation != h.generation || probe.first == -1) return;
+    FixupChains::Slot* key_slot = &find_slot(h, key);
+    if (key_slot->generation != h.generation || key_slot->first == -1) return;
+    if (!t.placed_chains && position >= 0) {
+        place_unchained(t, *key_slot, position);
+        return;
+    }
     FixupChains::Slot& to = claim_slot(h, position);
-    FixupChains::Slot& from = find_slot(h, key);
+    // Only a key kept in the hash (millions of keys into a run) can have been moved.
+    if (key_index(key) == kMostKeySlots) key_slot = &find_slot(h, key);
+    FixupChains::Slot& from = *key_slot;
     for (int i = from.first; i != -1;) {
         const int next = h.links[static_cast<std::size_t>(i)].next;
         ++t.visited;
@@ -467,9 +503,15 @@ void resolve_body_fixups(Compilation& c) {
         const auto moved = [&shortened](int position) { return position - count_below(shortened, position); };
         // Every record of the body is looked at below anyway: its positions are moved in
         // place, and its indices are built again should they be needed before the next body.
+        // The origins ascend (the order check made sure), so the shortened fields below each
+        // are counted on from the record before instead of searched for.
+        std::size_t below = 0;
         for (Fixup& f : t.records) {
             if (!f.active) continue;
-            if (f.origin > first) f.origin = moved(f.origin);
+            if (f.origin > first) {
+                while (below < shortened.size() && shortened[below] < f.origin) ++below;
+                f.origin -= static_cast<int>(below);
+            }
             if (f.destination > first) f.destination = moved(f.destination);
         }
         t.stale = true;
@@ -511,11 +553,15 @@ void resolve_global_fixups(Compilation& c) {
     FixupTable& t = c.global_fixups;
     check_ranges(c, t);
     check_order(c, t, 0, c.code.position, false);
+    // As far as the compiler knows a byte written could change the table or the buffer: the
+    // image and its end are taken once.
+    std::uint8_t* const code = c.code.storage.get();
+    const int last = c.code.position - 2;
     for (const Fixup& f : t.records) {
         if (!f.active || f.origin == -1) continue;
-        if (f.origin < 0 || f.origin > c.code.position - 2) continue;  // reported by the order check
-        c.code.storage[static_cast<std::size_t>(f.origin)] = static_cast<std::uint8_t>(f.destination);
-        c.code.storage[static_cast<std::size_t>(f.origin) + 1] = static_cast<std::uint8_t>(f.destination >> 8);
+        if (f.origin < 0 || f.origin > last) continue;  // reported by the order check
+        code[f.origin] = static_cast<std::uint8_t>(f.destination);
+        code[f.origin + 1] = static_cast<std::uint8_t>(f.destination >> 8);
     }
 }
 

@@ -73,6 +73,12 @@ struct FixupTable {
     // Records looked at by the operations other than resolution, over the whole run: a measure
     // of the work that does not depend on the machine.
     std::int64_t visited = 0;
+    // Whether the records aimed at a placed position form chains too. The global table is only
+    // ever asked about pending keys (a call or an object's address waiting for its target), so
+    // its records leave the chains once their key is placed: nothing keeps a hash of the
+    // thousands of places the procedures of a program take. On such a table first_fixup_to,
+    // has_fixup_to and retarget_fixups answer for pending keys only.
+    bool placed_chains = true;
 };
 
 // The global table in the top-level context, the body table otherwise.

@@ -14,7 +14,9 @@ namespace kc32 {
 
 int compile_named_call(Compilation& c, Symbol& s) {
     const bool placed = (s.flags & SYM_PLACED) != 0;
-    const std::string name = c.lex.current.text;
+    // The name is kept only for the report that neither a procedure nor a menu is called.
+    std::string name;
+    if (s.kind != kKindProcedure && s.kind != kKindMenu) name = c.lex.current.text;
     next_token(c);
     expect_lparen(c);
     // A string result is copied into a fresh temporary whose address stays in the

@@ -16,6 +16,7 @@
 #include "diagnostics/report.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
+#include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
 #include "ui/help_sections.h"
 
@@ -90,6 +91,40 @@ int read_modifier(Compilation& c) {
     return mode;
 }
 
+// Parameters of a forward heading checked by name alone, before the rest are declared.
+constexpr std::size_t kUnkeptParameters = 8;
+
+// A parameter of a forward heading. Its scope closes with the heading and says nothing, so the
+// first few get no Symbol: the current name is checked as declaring it would check it (a
+// reserved word, a built-in's name, a name already taken), against the names before it. The
+// later ones are declared in the local table as usual and are checked against the first few
+// as well, so that a long list costs no more than the table.
+Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
+    std::vector<std::string>& names = c.decl.forward_names;
+    const std::string_view name = c.lex.current.text;
+    const SourcePos at = current_pos(c);
+    const auto earlier = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (names_equal(names[i], name)) return true;
+        return false;
+    };
+    if (index >= kUnkeptParameters) {
+        check_not_keyword(c);
+        bool existed = false;
+        Symbol* s = declare_symbol(c, existed, at, 0, c.symbols.local, name);
+        if (!existed && earlier(kUnkeptParameters)) report_msg_at(c, at, Msg::DuplicateIdentifier, {name});
+        return s;
+    }
+    check_not_keyword(c);
+    if (builtin_reserves_name(c, name)) report_msg_at(c, at, Msg::ReservedKeyword, {name});
+    if (earlier(index)) report_msg_at(c, at, Msg::DuplicateIdentifier, {name});
+    if (index < names.size())
+        names[index].assign(name);
+    else
+        names.emplace_back(name);
+    return nullptr;
+}
+
 // True when `list` holds the count and the (type, mode) pairs of `params`.
 bool same_pairs(const std::vector<HeadingParam>& params, ParamDescriptorList list) {
     if (list.size() != params.size() + 1 || list[0] != ParamPair{static_cast<std::int32_t>(params.size()), 0})
@@ -108,12 +143,16 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list, ParamDescr
     params.clear();
     list = {};
     const bool external = c.decl.external_block;
+    // A forward heading read where no local name is visible keeps no parameter Symbol.
+    const bool unkept = c.symbols.reading_forward && !external && c.symbols.local.empty();
     while (c.lex.current.code != tok::RParen) {
         const ParamType t = read_param_type(c);
-        Symbol* s = declare_current(c, 0);
-        s->kind = t.kind;
-        s->type = t.type;
-        s->flags = kInitialisedFlags | (external ? SYM_REFERENCED : 0);
+        Symbol* s = unkept ? declare_forward_parameter(c, params.size()) : declare_current(c, 0);
+        if (s != nullptr) {
+            s->kind = t.kind;
+            s->type = t.type;
+            s->flags = kInitialisedFlags | (external ? SYM_REFERENCED : 0);
+        }
         expect_identifier(c, "variable");
         int mode = default_passing_mode(t.type, external);
         if (c.lex.current.code == tok::Colon) {
@@ -136,6 +175,12 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list, ParamDescr
         list = pairs;
     }
     int offset = kFirstParamOffset;
+    if (unkept) {
+        // The parameters of a forward heading close with it: only the size of their area counts.
+        int size = 0;
+        for (const HeadingParam& h : params) size += h.type == kTypeVarString ? 8 : 4;
+        return size;
+    }
     for (auto it = params.rbegin(); it != params.rend(); ++it) {
         if (it->type == kTypeVarString) {
             it->symbol->address = offset + 4;  // the maximum length lies in the slot below
@@ -181,7 +226,10 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         next_token(c);
         convention = 0;
     }
-    const std::string name = c.lex.current.text;
+    // The name as this heading spells it, for its reports, its end and the map; the string
+    // keeps its storage from heading to heading (headings do not nest).
+    std::string& name = d.heading_name;
+    name.assign(c.lex.current.text);
     const SourcePos name_pos = current_pos(c);
     const int name_source = c.lex.current.debug_entry;
     bool existed = false;
@@ -197,7 +245,12 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     // A forward heading, read at the top level, takes back whatever it would write.
     const bool bodiless = forward && !external && begin_bodiless_frame(c, p->size);
     if (!bodiless) begin_procedure(c, p->size);
-    if (existed && (external || !std::ranges::equal(previous, p->params)))
+    // A list that repeats the previous one views the same pairs (compile_parameter_list).
+    const auto same_list = [&] {
+        return (previous.data() == p->params.data() && previous.size() == p->params.size()) ||
+               std::ranges::equal(previous, p->params);
+    };
+    if (existed && (external || !same_list()))
         report_msg_at(c, name_pos, Msg::ErrorInRedeclarationOf, {name});
 
     if (!forward && !external) {

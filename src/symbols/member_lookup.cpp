@@ -11,8 +11,7 @@ Symbol* lookup_qualified(Compilation& c, bool members) {
     return members ? follow_member(c, s) : s;
 }
 
-Symbol* follow_member(Compilation& c, Symbol* s) {
-    if (s == nullptr || s->type != kTypeRecord) return s;
+Symbol* follow_record_member(Compilation& c, Symbol* s) {
     s->flags |= SYM_REFERENCED | SYM_DEFINED;
     next_token(c);
     expect_token(c, tok::Dot);

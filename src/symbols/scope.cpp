@@ -37,6 +37,9 @@ void close_symbol(Compilation& c, const Symbol& s, bool global_scope) {
 }  // namespace
 
 void close_scope(Compilation& c, bool global_scope) {
+    // An empty local scope (a forward heading's, a body without parameters or locals) has
+    // nothing to report, record or give back.
+    if (!global_scope && c.symbols.local.empty()) return;
     SymbolTable& table = global_scope ? c.symbols.global : c.symbols.local;
     // The parameters of a forward heading say nothing and, without debugger output, leave
     // no record either.

@@ -8,10 +8,7 @@
 
 namespace kc32 {
 
-bool builtin_reserves_name(Compilation& c, std::string_view name) {
-    // Most declared names are no built-in's: the index tells so without the call.
-    return may_name_record(builtin_index, name) && find_builtin(c, name) != nullptr;
-}
+bool builtin_reserves_found_name(Compilation& c, std::string_view name) { return find_builtin(c, name) != nullptr; }
 
 // The references waiting under the pending key in s.address go to the current image
 // position, except in key definitions, menus and command maps, whose references resolve

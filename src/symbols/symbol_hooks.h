@@ -6,14 +6,21 @@
 
 #include <string_view>
 
+#include "symbols/builtins.h"
+#include "symbols/catalogue_index.h"
+
 namespace kc32 {
 
 struct Compilation;
 struct Symbol;
 
 // True when `name` is a built-in command visible here (internal ones only in system mode):
-// such a name cannot be declared.
-bool builtin_reserves_name(Compilation& c, std::string_view name);
+// such a name cannot be declared. Most declared names are no built-in's: the catalogue's
+// index tells so inline, without the call.
+bool builtin_reserves_found_name(Compilation& c, std::string_view name);
+inline bool builtin_reserves_name(Compilation& c, std::string_view name) {
+    return may_name_record(builtin_index, name) && builtin_reserves_found_name(c, name);
+}
 
 // A global object met again by its full declaration: the references waiting under the
 // pending key in its `address` go to the current image position (not inside key

@@ -162,6 +162,9 @@ struct SymbolTable {
         return by_name.find(name, hash, [](const Symbol* s) -> std::string_view { return s->name; });
     }
     void clear() {
+        // Every Symbol of the pool is in `in_order`: an empty table (the local one after a
+        // heading without parameters, or a forward heading's) has nothing to give back.
+        if (in_order.empty()) return;
         by_name.clear();
         in_order.clear();
         pool.release_all();
@@ -221,8 +224,12 @@ Symbol* lookup_qualified(Compilation& c, bool members);
 Symbol* expect_symbol_of_kind(Compilation& c, std::string_view name, int kind);
 // The second half of lookup_qualified with `members`, for a caller that already holds the
 // symbol lookup_symbol found for the current token: a register record is followed to its
-// member as above; any other symbol, or null, is returned as it is.
-Symbol* follow_member(Compilation& c, Symbol* s);
+// member as above; any other symbol, or null, is returned as it is (inline: most names are
+// no record).
+Symbol* follow_record_member(Compilation& c, Symbol* record);
+inline Symbol* follow_member(Compilation& c, Symbol* s) {
+    return s == nullptr || s->type != kTypeRecord ? s : follow_record_member(c, s);
+}
 
 // The name with its parent chain, outermost first, joined by "." (record.member).
 std::string qualified_name(const Symbol& s);

@@ -468,6 +468,47 @@ TEST_F(DeclarationsTest, ForwardLeavesNoBytesAndTheDefinitionCompletesIt) {
     EXPECT_TRUE(reported(100).empty());
 }
 
+TEST_F(DeclarationsTest, ForwardHeadingParametersAreCheckedLikeDeclarations) {
+    // A forward heading keeps no Symbol for its first parameters, yet each name is checked as
+    // declaring it checks it, against all the names before it: those kept and those not.
+    struct Case {
+        std::vector<std::string> names;
+        int at;     // the parameter reported, or -1
+        int error;  // 2327 duplicate, 2342 a built-in's name
+    } cases[] = {
+        {{"a", "b", "c"}, -1, 0},
+        {{"a", "A"}, 1, 2327},
+        {{"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "A2"}, 9, 2327},         // kept, then not
+        {{"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10", "A9"}, 10, 2327},  // both kept
+        {{"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10", "A8"}, 10, 2327},
+        {{"a", "right"}, 1, 2342},
+        {{"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "Right"}, 9, 2342},
+    };
+    for (const Case& tc : cases) {
+        std::string heading = "forward proc P(";
+        std::vector<std::size_t> columns;
+        for (std::size_t i = 0; i < tc.names.size(); ++i) {
+            heading += i == 0 ? "integer " : ", integer ";
+            columns.push_back(heading.size() + 1);
+            heading += tc.names[i];
+        }
+        heading += ")";
+        const std::string text = run_fresh(heading + "\nproc Main()\nend\n")->text();
+        if (tc.at < 0) {
+            EXPECT_EQ(text.find("Error"), std::string::npos) << heading << "\n" << text;
+            continue;
+        }
+        const std::string expected = "Error   " + std::to_string(tc.error) + "  (1," +
+                                     std::to_string(columns[static_cast<std::size_t>(tc.at)]) + ")";
+        EXPECT_NE(text.find(expected), std::string::npos) << heading << "\n" << text;
+    }
+    // The names go with the heading: the next heading and the body may use them again.
+    compile("forward proc P(integer a, string b)\nforward proc Q(integer b, integer a)\n"
+            "proc P(integer a, string b)\nend\nproc Q(integer b, integer a)\nend\n");
+    EXPECT_TRUE(reported(200).empty());
+    EXPECT_EQ(global("Q").params.size(), 3u);
+}
+
 TEST_F(DeclarationsTest, ForwardHeadingNeedsRoomForTheSequenceItTakesBack) {
     // A forward heading leaves no bytes, but like a body it needs room for its entry and exit
     // sequence: PARAMS (3 bytes) when it has parameters, FRAME (3) and RET (1). Main after it

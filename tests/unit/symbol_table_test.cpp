@@ -13,6 +13,7 @@
 #include "driver/option_symbols.h"
 #include "driver/run.h"
 #include "frontend/tokens.h"
+#include "platform/ascii_case.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
@@ -189,6 +190,42 @@ TEST_F(SymbolTableTest, ManyNamesDeclaredInSortedOrderAreAllFound) {
         ASSERT_EQ(s->name, n);
     }
     EXPECT_EQ(name_order(c.symbols.global), names);
+}
+
+// The index hashes a name with bit 5 of each byte cleared, eight bytes at a time: names of
+// every length around the load widths are found in either case, names that differ only in
+// that bit outside the letters stay apart, and a table emptied over and over finds only the
+// names of its current round.
+TEST_F(SymbolTableTest, IndexTellsNamesApartAcrossLoadWidthsAndEmptyings) {
+    SymbolTable& t = c.symbols.local;
+    std::vector<std::string> names;
+    for (std::size_t n = 1; n <= 25; ++n) {
+        std::string name = "_";  // no built-in's name begins with "_"
+        for (std::size_t i = 1; i < n; ++i) name += static_cast<char>('a' + (i * 7 + n) % 26);
+        names.push_back(name);
+        names.push_back(name.substr(0, n - 1) + "_");     // 0x5F
+        names.push_back(name.substr(0, n - 1) + "\x7F");  // 0x5F once bit 5 is cleared
+        names.push_back(name.substr(0, n - 1) + "1");     // 0x31
+        names.push_back(name.substr(0, n - 1) + "\x11");  // 0x31 once bit 5 is cleared
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (int round = 0; round < 200; ++round) {
+        const std::string suffix = round % 2 == 0 ? "" : "X";
+        for (const std::string& n : names) declare(t, n + suffix);
+        for (const std::string& n : names) {
+            std::string upper = n + suffix;
+            for (char& ch : upper) ch = ascii_upper(ch);
+            const Symbol* s = t.find(upper);
+            ASSERT_NE(s, nullptr) << upper << " round " << round;
+            ASSERT_EQ(s->name, n + suffix);
+            ASSERT_EQ(t.find(n + (round % 2 == 0 ? "X" : "")), nullptr) << n << " round " << round;
+        }
+        ASSERT_EQ(t.in_order.size(), names.size());
+        t.clear();
+        ASSERT_EQ(t.find(names.front() + suffix), nullptr);
+    }
+    EXPECT_TRUE(output().empty());
 }
 
 // An emptied table makes its next Symbols in the storage of the old ones: over several
