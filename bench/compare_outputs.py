@@ -40,11 +40,22 @@ def option_sets(name):
     return sets
 
 
+def special_files(directory, names):
+    """Names copytree leaves out: pipes, sockets and devices a test made, which no run reads."""
+    import stat
+    return [n for n in names
+            if not stat.S_ISREG(os.lstat(os.path.join(directory, n)).st_mode)
+            and not stat.S_ISDIR(os.lstat(os.path.join(directory, n)).st_mode)
+            and not os.path.islink(os.path.join(directory, n))]
+
+
 def snapshot(directory):
     files = {}
     for base, _, names in os.walk(directory):
         for n in names:
             path = os.path.join(base, n)
+            if not os.path.isfile(path):
+                continue
             with open(path, "rb") as f:
                 files[os.path.relpath(path, directory)] = f.read()
     return files
@@ -52,7 +63,7 @@ def snapshot(directory):
 
 def run_one(binary, source_dir, work, argv):
     shutil.rmtree(work, ignore_errors=True)
-    shutil.copytree(source_dir, work, symlinks=True)
+    shutil.copytree(source_dir, work, symlinks=True, ignore=special_files)
     try:
         p = subprocess.run([binary, "-!", "-q"] + argv, cwd=work, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
