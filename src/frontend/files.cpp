@@ -27,11 +27,19 @@ FileSlot& slot_of(Compilation& c, int slot) { return c.files.table[static_cast<s
 void read_from_own_buffer(Files& f, SourceState& s) {
     if (s.buffer.empty() || s.slot <= 0 || s.slot >= kFileSlots) return;
     SourceBuffer& own = f.table[static_cast<std::size_t>(s.slot)].buffer;
-    if (s.buffer.data() == own.data()) return;
+    unsigned char* old = s.buffer.data();
+    if (old == own.data()) return;
     // A kept text fits in one block: its data and the zero behind it fit in the buffer.
     own.resize(kSourceBufferSize);
-    std::memcpy(own.data(), s.buffer.data(), static_cast<std::size_t>(s.count) + 1);
     s.buffer.ptr = own.data();
+    if (s.cur == s.end) return;  // nothing is read from it any more
+    const std::ptrdiff_t at = s.cur - old;
+    const std::ptrdiff_t count = s.end - old;
+    std::memcpy(own.data(), old, static_cast<std::size_t>(count) + 1);
+    // The same bytes at another address: the line keeps its columns.
+    s.line_origin += reinterpret_cast<std::uintptr_t>(own.data()) - reinterpret_cast<std::uintptr_t>(old);
+    s.cur = own.data() + at;
+    s.end = own.data() + count;
 }
 
 // The files the compiler is about to change: a kept source text may no longer be what the

@@ -133,27 +133,30 @@ inline constexpr std::array<std::uint64_t, kMaxReservedLength + 1> kTailMask = m
 // The entry of a folded word.
 constexpr std::size_t keyword_entry(std::uint64_t head) { return static_cast<std::size_t>((head * kKeywordMultiplier) >> 56); }
 
-// The code of a word of one or more bytes where it is certain without the keyword table and
-// the named constants: a reserved word's code, or 1 for an identifier; 0 when classify_word
-// must decide (a word that begins with "_" or may be "defined"). Most words are decided here.
+// The code of a word of n (1 to kMaxReservedLength) bytes, given as its first and next eight
+// bytes with any bytes behind it, where it is certain without the keyword table and the
+// named constants: a reserved word's code, or 1 for an identifier; 0 when classify_word must
+// decide (a word that begins with "_" or may be "defined"). The masks drop what lies behind
+// the word; word bytes are never zero, so the two folded halves also tell the length.
+inline int word_code(std::uint64_t head, std::uint64_t tail, std::size_t n) {
+    constexpr std::uint64_t kCaseBits = 0x2020202020202020u;
+    const std::uint64_t folded = (head | kCaseBits) & kHeadMask[n];
+    const KeywordEntry& e = kKeywordTable[keyword_entry(folded)];
+    if (e.word.head == folded && e.word.tail == ((tail | kCaseBits) & kTailMask[n])) return e.code;
+    return (head & 0xFF) == '_' ? 0 : tok::Identifier;  // perhaps a named constant
+}
+
+// The same for a word of one or more bytes held in a token's text. Most words are decided here.
 inline int quick_word_code(const TokenText& word) {
     const std::size_t n = word.size();
     const char* p = word.data();
-    if (n <= kMaxReservedLength) {
-        // The text buffer holds more than sixteen bytes: both loads stay inside it, and the
-        // masks drop what lies behind the word. Word bytes are never zero, so the two folded
-        // halves also tell the length.
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        std::memcpy(&head, p, sizeof head);
-        std::memcpy(&tail, p + 8, sizeof tail);
-        constexpr std::uint64_t kCaseBits = 0x2020202020202020u;
-        head = (head | kCaseBits) & kHeadMask[n];
-        tail = (tail | kCaseBits) & kTailMask[n];
-        const KeywordEntry& e = kKeywordTable[keyword_entry(head)];
-        if (e.word.head == head && e.word.tail == tail) return e.code;
-    }
-    return p[0] == '_' ? 0 : tok::Identifier;  // perhaps a named constant
+    if (n > kMaxReservedLength) return p[0] == '_' ? 0 : tok::Identifier;
+    // The text buffer holds more than sixteen bytes: both loads stay inside it.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, p, sizeof head);
+    std::memcpy(&tail, p + 8, sizeof tail);
+    return word_code(head, tail, n);
 }
 
 // Makes "defined" a reserved word (token 87) while an #if expression is read, and undoes it.

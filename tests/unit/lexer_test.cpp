@@ -358,7 +358,7 @@ TEST_F(Lexer, ReadLineInto) {
     open("first\r\n\nthird line is long\nx");
     std::string line;
     std::vector<std::string> lines;
-    while (c.files.source.ch != kEndOfFileChar) {
+    while (current_char(c.files.source) != kEndOfFileChar) {
         read_line_into(c, 11, line);
         lines.push_back(line);
     }
