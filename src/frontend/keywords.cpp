@@ -18,9 +18,9 @@ constexpr std::size_t kMaxConstantName = 255;
 // The word that is reserved only while an #if expression is read.
 constexpr const char* kDefinedWord = "defined";
 
-// The table of kKeywordTable: each reserved word, and "defined" with code 0, in its entry.
+// kKeywordTable: each reserved word, and "defined" with code 0, in its entry.
 struct KeywordTableBuild {
-    std::array<KeywordEntry, kKeywordEntries> entries{};
+    KeywordTable table{};
     bool unique = true;  // no entry was claimed twice
 
     constexpr void add(std::string_view word, int code) {
@@ -33,10 +33,11 @@ struct KeywordTableBuild {
             else
                 tail |= byte << (8 * (i - 8));
         }
-        KeywordEntry& e = entries[keyword_entry(head)];
-        if (e.word.head != 0) unique = false;
-        e.word = {head, tail};
-        e.code = code;
+        const std::size_t e = keyword_entry(head);
+        if (table.head[e] != 0) unique = false;
+        table.head[e] = head;
+        table.tail[e] = tail;
+        table.code[e] = code;
     }
 };
 
@@ -129,7 +130,7 @@ namespace {
 
 }  // namespace
 
-constexpr std::array<KeywordEntry, kKeywordEntries> kKeywordTable = kBuiltTable.entries;
+constexpr KeywordTable kKeywordTable = kBuiltTable.table;
 
 int classify_word(Compilation& c) {
     Token& t = c.lex.current;

@@ -112,11 +112,14 @@ inline constexpr std::size_t kMaxReservedLength = 16;  // longest word the table
 inline constexpr std::uint64_t kKeywordMultiplier = 0xb604814183c1cf9fu;
 inline constexpr std::size_t kKeywordEntries = 256;
 
-struct KeywordEntry {
-    FoldedWord word;   // the word's first eight and next eight bytes folded, zero where it has none
-    int code = 0;      // its token code; 0 for "defined" and for an empty entry
+// The table's entries, in three arrays so that the commonest test, a word's first eight
+// bytes against an entry's, is one comparison with an indexed load.
+struct KeywordTable {
+    std::array<std::uint64_t, kKeywordEntries> head{};  // the first eight bytes folded, zero where the word has none
+    std::array<std::uint64_t, kKeywordEntries> tail{};  // the next eight
+    std::array<std::int32_t, kKeywordEntries> code{};   // the token code; 0 for "defined" and for an empty entry
 };
-extern const std::array<KeywordEntry, kKeywordEntries> kKeywordTable;
+extern const KeywordTable kKeywordTable;
 
 // The masks that keep the first min(n, 8) and the next bytes of a word of n bytes.
 inline constexpr std::array<std::uint64_t, kMaxReservedLength + 1> make_word_masks(bool tail) {
@@ -133,30 +136,33 @@ inline constexpr std::array<std::uint64_t, kMaxReservedLength + 1> kTailMask = m
 // The entry of a folded word.
 constexpr std::size_t keyword_entry(std::uint64_t head) { return static_cast<std::size_t>((head * kKeywordMultiplier) >> 56); }
 
-// The code of a word of n (1 to kMaxReservedLength) bytes, given as its first and next eight
-// bytes with any bytes behind it, where it is certain without the keyword table and the
-// named constants: a reserved word's code, or 1 for an identifier; 0 when classify_word must
-// decide (a word that begins with "_" or may be "defined"). The masks drop what lies behind
-// the word; word bytes are never zero, so the two folded halves also tell the length.
-inline int word_code(std::uint64_t head, std::uint64_t tail, std::size_t n) {
+// The code of a word of n (1 to kMaxReservedLength) bytes that does not begin with "_",
+// given as its first and next eight bytes with any bytes behind it, where it is certain
+// without the keyword table: a reserved word's code, or 1 for an identifier; 0 when
+// classify_word must decide (the word may be "defined"). The masks drop what lies behind the
+// word; word bytes are never zero, so the two folded halves also tell the length.
+inline int plain_word_code(std::uint64_t head, std::uint64_t tail, std::size_t n) {
     constexpr std::uint64_t kCaseBits = 0x2020202020202020u;
     const std::uint64_t folded = (head | kCaseBits) & kHeadMask[n];
-    const KeywordEntry& e = kKeywordTable[keyword_entry(folded)];
-    if (e.word.head == folded && e.word.tail == ((tail | kCaseBits) & kTailMask[n])) return e.code;
-    return (head & 0xFF) == '_' ? 0 : tok::Identifier;  // perhaps a named constant
+    const std::size_t e = keyword_entry(folded);
+    if (kKeywordTable.head[e] != folded) return tok::Identifier;
+    if (kKeywordTable.tail[e] != ((tail | kCaseBits) & kTailMask[n])) return tok::Identifier;
+    return kKeywordTable.code[e];
 }
 
-// The same for a word of one or more bytes held in a token's text. Most words are decided here.
+// The same for any word of one or more bytes held in a token's text: 0 also for a word that
+// begins with "_", which may be a named constant. Most words are decided here.
 inline int quick_word_code(const TokenText& word) {
     const std::size_t n = word.size();
     const char* p = word.data();
-    if (n > kMaxReservedLength) return p[0] == '_' ? 0 : tok::Identifier;
+    if (p[0] == '_') return 0;
+    if (n > kMaxReservedLength) return tok::Identifier;
     // The text buffer holds more than sixteen bytes: both loads stay inside it.
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     std::memcpy(&head, p, sizeof head);
     std::memcpy(&tail, p + 8, sizeof tail);
-    return word_code(head, tail, n);
+    return plain_word_code(head, tail, n);
 }
 
 // Makes "defined" a reserved word (token 87) while an #if expression is read, and undoes it.

@@ -573,6 +573,7 @@ inline void mark_token_start(Compilation& c, Token& t, const SourceState& s, con
         t.debug_entry = debug_entry;
     }
     c.files.source.first_of_line = false;
+    lx.read_at = lx.replay_count != 0 ? &kDetourPosition : &c.files.source.cur;
     return t.code;
 }
 
@@ -583,6 +584,16 @@ constexpr std::array<bool, kCharClassCount> make_short_classes() {
     return t;
 }
 constexpr std::array<bool, kCharClassCount> kShortClass = make_short_classes();
+
+// The classes as next_token takes them: a word that begins with "_" may be a named constant
+// and goes to the general path, as an invalid character would.
+constexpr std::array<std::uint8_t, 256> make_fast_classes() {
+    std::array<std::uint8_t, 256> t{};
+    for (std::size_t ch = 0; ch < t.size(); ++ch) t[ch] = kCharClass[ch];
+    t['_'] = kClassInvalid;
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kFastClass = make_fast_classes();
 
 // The second character of a pair, consumed: reading on may refill the buffer or end an
 // included file, after which the flag is cleared as next_token_general clears it.
@@ -612,10 +623,10 @@ constexpr std::array<bool, kCharClassCount> kShortClass = make_short_classes();
 // The position is a local pointer until the token is taken; everything else goes to
 // next_token_general, which starts from the stored state.
 int next_token(Compilation& c) {
-    if (c.lex.replay_count != 0) return next_token_general(c);
     SourceState& s = c.files.source;
     Token& t = c.lex.current;
-    const unsigned char* p = s.cur;
+    const unsigned char* const start = *c.lex.read_at;  // s.cur, or the detour's zero byte
+    const unsigned char* p = start;
     if (*p == '\n') {  // a line end as skip_blanks takes it (at the end of the main source *p is 0)
         const unsigned char* q = skip_spaces(p + 1);
         if (q == s.end) return next_token_general(c);
@@ -627,7 +638,7 @@ int next_token(Compilation& c) {
         p = skip_spaces(p + 1);  // (when that reaches `end`, the stop byte goes to the general path)
     }
     const unsigned ch = *p;
-    const std::uint8_t cls = kCharClass[ch];
+    const std::uint8_t cls = kFastClass[ch];
     if (cls == kClassLetter) {
         const unsigned char* q = buffered_word_end(s, p);
         if (q == nullptr) {
@@ -648,7 +659,7 @@ int next_token(Compilation& c) {
             std::memcpy(&head, p, sizeof head);
             std::memcpy(&tail, p + 8, sizeof tail);
             t.text.assign_short_word(head, tail, n);
-            code = word_code(head, tail, n);
+            code = plain_word_code(head, tail, n);
         } else {
             n = std::min(n, static_cast<std::size_t>(kIdentifierLimit));
             t.text.assign_word(p, n);
@@ -683,7 +694,9 @@ int next_token(Compilation& c) {
         if (p[1] != kPairForm[cls].second) return t.code;
         return finish_pair(c, kPairForm[cls].code);
     }
-    if (p != s.end) s.cur = p;  // (spaces up to the end of the buffer are left to the general path)
+    // Spaces passed over are passed over (up to the end of the buffer they are left to the
+    // general path); the detour's byte is no position of the source.
+    if (p != start && p != s.end) s.cur = p;
     return next_token_general(c);
 }
 
@@ -824,6 +837,7 @@ void start_replay(Compilation& c, int code, std::string_view text) {
     lx.current.length = static_cast<int>(text.size());
     lx.current.value = 0;
     lx.replay_count = 2;
+    lx.read_at = &kDetourPosition;
 }
 
 void report_missing_token(Compilation& c, int code) {
