@@ -107,40 +107,43 @@ enum class BlockScan { Untouched, AtLineEnd, Closed };
 // with the line ends in it and no step through next_char. Closed: the closing "/" is
 // current. AtLineEnd: the comment goes on beyond what can be taken here (the end of the
 // buffer or a CR), and the last LF passed over is current, not yet counted. Untouched: no
-// LF came before that point, and the state is as it was.
+// LF came before that point, and the state is as it was. The close (or the CR) is found
+// first; the LFs before it are then counted, and only the last one or two are looked for.
 BlockScan skip_buffered_block(SourceState& s) {
     const unsigned char* end = s.end;
     const unsigned char* body = s.cur + 1;  // the first byte after the opening "*"
-    const unsigned char* p = body;
-    const unsigned char* last_lf = nullptr;  // the last LF passed over
-    const unsigned char* previous_lf = nullptr;
-    int line = s.line;
-    for (;;) {
-        const unsigned char* hit = find_first_of3(p, end, '/', '\n', '\r');
-        if (hit == end || *hit == '\r') break;
-        p = hit + 1;
-        if (*hit == '\n') {
-            ++line;
-            previous_lf = last_lf;
-            last_lf = hit;
-            continue;
+    const unsigned char* stop = body;       // the closing "/", a CR, or the end of the buffer
+    bool closed = false;
+    for (const unsigned char* p = body;;) {
+        const unsigned char* hit = find_first_of2(p, end, '/', '\r');
+        if (hit == end || *hit == '\r') {
+            stop = hit;
+            break;
         }
         if (hit > body && hit[-1] == '*') {  // (the "*" of the opening is no part of a close)
-            if (last_lf != nullptr) {
-                start_line_at(s, last_lf + 1);
-                s.line = line;
-                s.first_of_line = true;
-            }
-            s.cur = hit;
-            return BlockScan::Closed;
+            stop = hit;
+            closed = true;
+            break;
         }
+        p = hit + 1;
     }
-    if (last_lf == nullptr) return BlockScan::Untouched;
-    if (previous_lf != nullptr) {
-        start_line_at(s, previous_lf + 1);
+    const int lines = static_cast<int>(count_byte(body, stop, '\n'));
+    if (closed) {
+        if (lines != 0) {
+            start_line_at(s, find_last(body, stop, '\n') + 1);
+            s.line += lines;
+            s.first_of_line = true;
+        }
+        s.cur = stop;
+        return BlockScan::Closed;
+    }
+    if (lines == 0) return BlockScan::Untouched;
+    const unsigned char* last_lf = find_last(body, stop, '\n');
+    if (lines > 1) {
+        start_line_at(s, find_last(body, last_lf, '\n') + 1);
         s.first_of_line = true;
     }
-    s.line = line - 1;
+    s.line += lines - 1;
     s.cur = last_lf;
     return BlockScan::AtLineEnd;
 }
