@@ -32,6 +32,10 @@ inline constexpr int kFileSlots = 11;           // handles 0..10
 inline constexpr int kMaxFileName = 255;        // characters of a file name
 inline constexpr int kSourceBufferSize = 16384;  // read buffer of a source file
 inline constexpr int kSourceReadSize = 16383;    // bytes read into it at a time, leaving room for a stop byte
+// Bytes behind a source's data that may be read, not used: from any byte of the data on,
+// sixteen can be loaded at once. A read buffer has them behind its kSourceBufferSize bytes, a
+// kept text has them (zero) behind its data.
+inline constexpr int kSourceSlack = 16;
 inline constexpr long kNoBlockRead = -2;         // no block waits in the read buffer
 inline constexpr int kEndOfFileChar = 256;      // the current character at end of file
 

@@ -112,15 +112,6 @@ inline constexpr std::size_t kMaxReservedLength = 16;  // longest word the table
 inline constexpr std::uint64_t kKeywordMultiplier = 0xb604814183c1cf9fu;
 inline constexpr std::size_t kKeywordEntries = 256;
 
-// The table's entries, in three arrays so that the commonest test, a word's first eight
-// bytes against an entry's, is one comparison with an indexed load.
-struct KeywordTable {
-    std::array<std::uint64_t, kKeywordEntries> head{};  // the first eight bytes folded, zero where the word has none
-    std::array<std::uint64_t, kKeywordEntries> tail{};  // the next eight
-    std::array<std::int32_t, kKeywordEntries> code{};   // the token code; 0 for "defined" and for an empty entry
-};
-extern const KeywordTable kKeywordTable;
-
 // The masks that keep the first min(n, 8) and the next bytes of a word of n bytes.
 inline constexpr std::array<std::uint64_t, kMaxReservedLength + 1> make_word_masks(bool tail) {
     std::array<std::uint64_t, kMaxReservedLength + 1> m{};
@@ -130,8 +121,18 @@ inline constexpr std::array<std::uint64_t, kMaxReservedLength + 1> make_word_mas
     }
     return m;
 }
-inline constexpr std::array<std::uint64_t, kMaxReservedLength + 1> kHeadMask = make_word_masks(false);
-inline constexpr std::array<std::uint64_t, kMaxReservedLength + 1> kTailMask = make_word_masks(true);
+
+// The table's entries, in arrays so that the commonest test, a word's first eight bytes
+// against an entry's, is one comparison with an indexed load; the masks with them, so that
+// one base address serves the whole lookup.
+struct KeywordTable {
+    std::array<std::uint64_t, kKeywordEntries> head{};  // the first eight bytes folded, zero where the word has none
+    std::array<std::uint64_t, kKeywordEntries> tail{};  // the next eight
+    std::array<std::int32_t, kKeywordEntries> code{};   // the token code; 0 for "defined" and for an empty entry
+    std::array<std::uint64_t, kMaxReservedLength + 1> head_mask = make_word_masks(false);
+    std::array<std::uint64_t, kMaxReservedLength + 1> tail_mask = make_word_masks(true);
+};
+extern const KeywordTable kKeywordTable;
 
 // The entry of a folded word.
 constexpr std::size_t keyword_entry(std::uint64_t head) { return static_cast<std::size_t>((head * kKeywordMultiplier) >> 56); }
@@ -143,10 +144,10 @@ constexpr std::size_t keyword_entry(std::uint64_t head) { return static_cast<std
 // word; word bytes are never zero, so the two folded halves also tell the length.
 inline int plain_word_code(std::uint64_t head, std::uint64_t tail, std::size_t n) {
     constexpr std::uint64_t kCaseBits = 0x2020202020202020u;
-    const std::uint64_t folded = (head | kCaseBits) & kHeadMask[n];
+    const std::uint64_t folded = (head | kCaseBits) & kKeywordTable.head_mask[n];
     const std::size_t e = keyword_entry(folded);
     if (kKeywordTable.head[e] != folded) return tok::Identifier;
-    if (kKeywordTable.tail[e] != ((tail | kCaseBits) & kTailMask[n])) return tok::Identifier;
+    if (kKeywordTable.tail[e] != ((tail | kCaseBits) & kKeywordTable.tail_mask[n])) return tok::Identifier;
     return kKeywordTable.code[e];
 }
 

@@ -588,15 +588,48 @@ constexpr std::array<bool, kCharClassCount> make_short_classes() {
 }
 constexpr std::array<bool, kCharClassCount> kShortClass = make_short_classes();
 
-// The classes as next_token takes them: a word that begins with "_" may be a named constant
-// and goes to the general path, as an invalid character would.
-constexpr std::array<std::uint8_t, 256> make_fast_classes() {
-    std::array<std::uint8_t, 256> t{};
-    for (std::size_t ch = 0; ch < t.size(); ++ch) t[ch] = kCharClass[ch];
-    t['_'] = kClassInvalid;
+// What next_token's common path does with a byte, and for a short token its code and the
+// second character of its two-character form (-1 for none).
+enum FastKind : std::uint8_t {
+    kFastOther,  // left to next_token_general (also a word that begins with "_", which may be a
+                 // named constant, and the zero behind the data)
+    kFastWord,   // a letter: a word
+    kFastDigit,  // a number
+    kFastShort,  // a one-character token, or the first of a two-character one
+};
+struct FastBytes {
+    std::array<std::uint8_t, 256> kind{};
+    std::array<bool, 256> word{};  // kWordChar, here too: one base address serves the common path
+    std::array<std::uint8_t, 256> code{};
+    std::array<std::int16_t, 256> second{};
+};
+
+constexpr FastBytes make_fast_bytes() {
+    FastBytes t{};
+    for (std::size_t ch = 0; ch < 256; ++ch) {
+        const std::uint8_t cls = kCharClass[ch];
+        t.kind[ch] = kFastOther;
+        t.second[ch] = -1;
+        t.word[ch] = kWordChar[ch];
+        if (cls == kClassLetter && ch != '_') t.kind[ch] = kFastWord;
+        if (cls == kClassDigit) t.kind[ch] = kFastDigit;
+        if (kShortClass[cls]) {
+            t.kind[ch] = kFastShort;
+            t.code[ch] = static_cast<std::uint8_t>(kClassToken[cls]);
+            t.second[ch] = static_cast<std::int16_t>(kPairForm[cls].second);
+        }
+    }
     return t;
 }
-constexpr std::array<std::uint8_t, 256> kFastClass = make_fast_classes();
+constexpr FastBytes kFastBytes = make_fast_bytes();
+
+// buffered_word_end with the common path's table.
+inline const unsigned char* fast_word_end(const SourceState& s, const unsigned char* p) {
+    const unsigned char* q = p + 1;
+    while (kFastBytes.word[*q]) ++q;  // the zero behind the data ends the run at `end`
+    return q == s.end ? nullptr : q;
+}
+static_assert(kFastBytes.kind[0] == kFastOther, "the stop byte behind the data ends the common path");
 
 // The second character of a pair, consumed: reading on may refill the buffer or end an
 // included file, after which the flag is cleared as next_token_general clears it.
@@ -641,9 +674,9 @@ int next_token(Compilation& c) {
         p = skip_spaces(p + 1);  // (when that reaches `end`, the stop byte goes to the general path)
     }
     const unsigned ch = *p;
-    const std::uint8_t cls = kFastClass[ch];
-    if (cls == kClassLetter) {
-        const unsigned char* q = buffered_word_end(s, p);
+    const std::uint8_t kind = kFastBytes.kind[ch];
+    if (kind == kFastWord) {
+        const unsigned char* q = fast_word_end(s, p);
         if (q == nullptr) {
             s.cur = p;
             return next_token_general(c);
@@ -654,9 +687,10 @@ int next_token(Compilation& c) {
         t.value = 0;
         s.first_of_line = false;
         int code;
-        if (n <= kMaxReservedLength && s.end - p >= 16) {
-            // Sixteen bytes from the word's start lie in the buffer: they are copied and
-            // classified as two words, with no look at the length.
+        static_assert(kSourceSlack >= 16, "sixteen bytes from any byte of the data can be loaded");
+        if (n <= kMaxReservedLength) {
+            // The sixteen bytes from the word's start are copied and classified as two words,
+            // with no look at the length (what follows the word is masked off).
             std::uint64_t head = 0;
             std::uint64_t tail = 0;
             std::memcpy(&head, p, sizeof head);
@@ -673,8 +707,8 @@ int next_token(Compilation& c) {
         t.code = code;
         return code;
     }
-    if (cls == kClassDigit) {
-        const unsigned char* q = buffered_word_end(s, p);
+    if (kind == kFastDigit) {
+        const unsigned char* q = fast_word_end(s, p);
         if (q == nullptr) {
             s.cur = p;
             return next_token_general(c);
@@ -689,13 +723,17 @@ int next_token(Compilation& c) {
         s.first_of_line = false;
         return tok::Number;
     }
-    if (kShortClass[cls] && s.end - p > 1) {
+    if (kind == kFastShort && p + 1 != s.end) {
         s.cur = p + 1;
         mark_token_start(c, t, s, p);
         s.first_of_line = false;
-        set_single(t, static_cast<int>(ch));
-        if (p[1] != kPairForm[cls].second) return t.code;
-        return finish_pair(c, kPairForm[cls].code);
+        t.text.assign(1, static_cast<char>(ch));
+        t.length = 1;
+        t.value = 0;
+        const int code = kFastBytes.code[ch];
+        t.code = code;
+        if (p[1] != kFastBytes.second[ch]) return code;
+        return finish_pair(c, kPairForm[kCharClass[ch]].code);
     }
     // Spaces passed over are passed over (up to the end of the buffer they are left to the
     // general path); the detour's byte is no position of the source.

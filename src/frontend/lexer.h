@@ -21,13 +21,13 @@ inline constexpr int kNumberLimit = 33;              // characters of a number t
 // The current token: its code, text, value and where it began.
 struct Token {
     int code = 0;                 // TokenCode
+    int debug_entry = 0;          // entry of the debugger source table
     TokenText text;               // up to 1024 characters
     int length = 0;               // 0 for numbers
     std::int32_t value = 0;       // numeric value of a number token
     int file = 0;                 // file index (OpenedNames)
     int line = 0;                 // 1-based
     int column = 0;               // 1-based
-    int debug_entry = 0;          // entry of the debugger source table
 };
 
 // A zero byte, which next_token's common path leaves to the general one.
