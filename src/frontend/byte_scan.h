@@ -43,14 +43,17 @@ inline const unsigned char* find_first_of3(const unsigned char* p, const unsigne
         if (m != 0) return p + __builtin_ctz(m);
         p += 16;
     }
-    while (end - p >= 32) {
-        const __m128i low = hits(p);
-        const __m128i high = hits(p + 16);
-        if (mask(_mm_or_si128(low, high)) != 0) {
-            const unsigned m = mask(low) | mask(high) << 16;
-            return p + __builtin_ctz(m);
-        }
-        p += 32;
+    if (end - p >= 32) {
+        const unsigned char* const last = end - 32;  // the last start of a whole step
+        do {
+            const __m128i low = hits(p);
+            const __m128i high = hits(p + 16);
+            if (mask(_mm_or_si128(low, high)) != 0) {
+                const unsigned m = mask(low) | mask(high) << 16;
+                return p + __builtin_ctz(m);
+            }
+            p += 32;
+        } while (p <= last);
     }
     while (end - p >= 16) {
         const unsigned m = mask(hits(p));
@@ -78,14 +81,17 @@ inline const unsigned char* find_first_of2(const unsigned char* p, const unsigne
         if (m != 0) return p + __builtin_ctz(m);
         p += 16;
     }
-    while (end - p >= 32) {
-        const __m128i low = hits(p);
-        const __m128i high = hits(p + 16);
-        if (mask(_mm_or_si128(low, high)) != 0) {
-            const unsigned m = mask(low) | mask(high) << 16;
-            return p + __builtin_ctz(m);
-        }
-        p += 32;
+    if (end - p >= 32) {
+        const unsigned char* const last = end - 32;  // the last start of a whole step
+        do {
+            const __m128i low = hits(p);
+            const __m128i high = hits(p + 16);
+            if (mask(_mm_or_si128(low, high)) != 0) {
+                const unsigned m = mask(low) | mask(high) << 16;
+                return p + __builtin_ctz(m);
+            }
+            p += 32;
+        } while (p <= last);
     }
     while (end - p >= 16) {
         const unsigned m = mask(hits(p));

@@ -661,8 +661,7 @@ static_assert(kFastBytes.kind[0] == kFastOther, "the stop byte behind the data e
 int next_token(Compilation& c) {
     SourceState& s = c.files.source;
     Token& t = c.lex.current;
-    const unsigned char* const start = *c.lex.read_at;  // s.cur, or the detour's zero byte
-    const unsigned char* p = start;
+    const unsigned char* p = *c.lex.read_at;  // s.cur, or the detour's zero byte
     if (*p == '\n') {  // a line end as skip_blanks takes it (at the end of the main source *p is 0)
         const unsigned char* q = skip_spaces(p + 1);
         if (q == s.end) return next_token_general(c);
@@ -716,7 +715,15 @@ int next_token(Compilation& c) {
         const std::size_t n = std::min(static_cast<std::size_t>(q - p), static_cast<std::size_t>(kNumberLimit));
         s.cur = q;
         mark_token_start(c, t, s, p);
-        t.text.assign_word(p, n);
+        if (n <= 16) {
+            std::uint64_t head = 0;
+            std::uint64_t tail = 0;
+            std::memcpy(&head, p, sizeof head);
+            std::memcpy(&tail, p + 8, sizeof tail);
+            t.text.assign_short_word(head, tail, n);
+        } else {
+            t.text.assign_word(p, n);
+        }
         std::int32_t value = 0;
         if (!short_decimal(t.text, value)) return finish_number(c);
         set_number(t, value);
@@ -737,7 +744,7 @@ int next_token(Compilation& c) {
     }
     // Spaces passed over are passed over (up to the end of the buffer they are left to the
     // general path); the detour's byte is no position of the source.
-    if (p != start && p != s.end) s.cur = p;
+    if (p != kDetourPosition && p != s.end) s.cur = p;
     return next_token_general(c);
 }
 
