@@ -109,10 +109,10 @@ inline std::size_t count_byte(const unsigned char* p, const unsigned char* end, 
     if (end - p >= 16) {
         const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
         const __m128i zero = _mm_setzero_si128();
-        // Each lane of an accumulator counts one match of its chunk at a time (a match is -1,
-        // subtracted), so it takes at most 255 chunks before its lanes are summed.
+        // Each lane of an accumulator adds the matches of its chunks as -1 each, so it takes at
+        // most 255 chunks before its lanes are negated and summed.
         const auto add_lanes = [&](__m128i acc) {
-            const __m128i sums = _mm_sad_epu8(acc, zero);
+            const __m128i sums = _mm_sad_epu8(_mm_sub_epi8(zero, acc), zero);
             n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
         };
         const auto chunk = [&](const unsigned char* q) {
@@ -122,12 +122,12 @@ inline std::size_t count_byte(const unsigned char* p, const unsigned char* end, 
             const std::ptrdiff_t pairs = std::min<std::ptrdiff_t>((end - p) / 32, 127);
             const unsigned char* stop = p + 32 * pairs;
             __m128i acc = zero;
-            for (; p != stop; p += 32) acc = _mm_sub_epi8(_mm_sub_epi8(acc, chunk(p)), chunk(p + 16));
+            for (; p != stop; p += 32) acc = _mm_add_epi8(acc, _mm_add_epi8(chunk(p), chunk(p + 16)));
             add_lanes(acc);
         }
         __m128i acc = zero;
         if (end - p >= 16) {
-            acc = _mm_sub_epi8(acc, chunk(p));
+            acc = _mm_add_epi8(acc, chunk(p));
             p += 16;
         }
         if (p != end) {
@@ -138,7 +138,7 @@ inline std::size_t count_byte(const unsigned char* p, const unsigned char* end, 
                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
             const std::ptrdiff_t rest = end - p;  // 1 to 15
             const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastLanes + rest));
-            acc = _mm_sub_epi8(acc, _mm_and_si128(chunk(end - 16), keep));
+            acc = _mm_add_epi8(acc, _mm_and_si128(chunk(end - 16), keep));
             p = end;
         }
         add_lanes(acc);

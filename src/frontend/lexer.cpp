@@ -648,6 +648,64 @@ static_assert(kFastBytes.kind[0] == kFastOther, "the stop byte behind the data e
     return tok::Number;
 }
 
+// A comment that begins at the current position (its "/" and the "/" or "*" after it in the
+// buffer): passed over as next_token_general passes over it, the position of the "/" marked
+// as the general path marks it; then next_token goes on with what follows. At the end of the
+// file in a block comment the end-of-file token is current, as the general path leaves it.
+[[gnu::noinline]] int next_token_after_comment(Compilation& c) {
+    Token& t = c.lex.current;
+    SourceState& s = c.files.source;
+    mark_token_start(c, t, s, s.cur);
+    if (slash(c, t, s)) return next_token(c);
+    s.first_of_line = false;
+    return t.code;
+}
+
+// An LF current with the byte after it in the buffer: the line end is taken as skip_blanks
+// takes it, with the indentation after it; then next_token goes on with what follows.
+[[gnu::noinline]] int next_token_after_line_end(Compilation& c) {
+    SourceState& s = c.files.source;
+    const unsigned char* lf = s.cur;
+    start_line_at(s, lf + 1);
+    ++s.line;
+    s.first_of_line = true;
+    const unsigned char* q = skip_spaces(lf + 1);
+    s.cur = q == s.end ? q - 1 : q;  // (spaces up to the end of the buffer: the last one stays current)
+    return next_token(c);
+}
+
+// "<" current: the key token or the operator, taken by its handler as the general path takes
+// it.
+[[gnu::noinline]] int next_token_less(Compilation& c) {
+    Token& t = c.lex.current;
+    SourceState& s = c.files.source;
+    mark_token_start(c, t, s, s.cur);
+    less(c, t, s);
+    c.files.source.first_of_line = false;
+    return t.code;
+}
+
+// A string at `p`: taken at once when its closing quote and the character after it lie in the
+// buffer, as the string scanner would take it; else left to the general path.
+[[gnu::noinline]] int next_token_string(Compilation& c, const unsigned char* p) {
+    Token& t = c.lex.current;
+    SourceState& s = c.files.source;
+    const unsigned char quote = *p;
+    const unsigned char* begin = p + 1;
+    const unsigned char* close = find_first_of3(begin, s.end, quote, '\r', '\n');
+    const std::size_t n = static_cast<std::size_t>(close - begin);
+    s.cur = p;
+    if (close == s.end || *close != quote || n > kMaxTokenText || close + 1 == s.end) return next_token_general(c);
+    s.cur = close + 1;
+    mark_token_start(c, t, s, p);
+    t.text.assign(reinterpret_cast<const char*>(begin), n);
+    t.length = static_cast<int>(n);
+    t.value = 0;
+    t.code = tok::StringLit;
+    s.first_of_line = false;
+    return tok::StringLit;
+}
+
 // A word that quick_word_code leaves to classify_word.
 [[gnu::noinline]] int classify_current_word(Compilation& c) { return c.lex.current.code = classify_word(c); }
 
@@ -744,6 +802,19 @@ int next_token(Compilation& c) {
     }
     // Spaces passed over are passed over (up to the end of the buffer they are left to the
     // general path); the detour's byte is no position of the source.
+    if (ch == '/' && (p[1] == '/' || p[1] == '*') && p + 1 != s.end) {
+        s.cur = p;
+        return next_token_after_comment(c);
+    }
+    if (ch == '"' || ch == '\'') return next_token_string(c, p);
+    if (ch == '<') {
+        s.cur = p;
+        return next_token_less(c);
+    }
+    if (ch == '\n' && p + 1 != s.end) {  // a blank line, or spaces before the line end
+        s.cur = p;
+        return next_token_after_line_end(c);
+    }
     if (p != kDetourPosition && p != s.end) s.cur = p;
     return next_token_general(c);
 }

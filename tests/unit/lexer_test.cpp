@@ -517,6 +517,8 @@ TEST_F(Lexer, TokensDoNotDependOnWhereAReadBlockEnds) {
         "'open string\r\n",
         "abc@",
         "<Alt X",
+        "a\n\n/* c */\n\n// d\n'str' <K>\n  \n\n x /* e */",
+        "b\n  \n<K> 'q\n\n\n//",
     };
     for (const std::string& f : fragments) {
         const std::string expected = lex_everything(dir, io, out, "\n" + f);
