@@ -27,11 +27,19 @@ FileSlot& slot_of(Compilation& c, int slot) { return c.files.table[static_cast<s
 void read_from_own_buffer(Files& f, SourceState& s) {
     if (s.buffer.empty() || s.slot <= 0 || s.slot >= kFileSlots) return;
     SourceBuffer& own = f.table[static_cast<std::size_t>(s.slot)].buffer;
-    if (s.buffer.data() == own.data()) return;
+    unsigned char* old = s.buffer.data();
+    if (old == own.data()) return;
     // A kept text fits in one block: its data and the zero behind it fit in the buffer.
-    own.resize(kSourceBufferSize);
-    std::memcpy(own.data(), s.buffer.data(), static_cast<std::size_t>(s.count) + 1);
+    own.resize(kSourceBufferSize + kSourceSlack);
     s.buffer.ptr = own.data();
+    if (s.cur == s.end) return;  // nothing is read from it any more
+    const std::ptrdiff_t at = s.cur - old;
+    const std::ptrdiff_t count = s.end - old;
+    std::memcpy(own.data(), old, static_cast<std::size_t>(count) + 1);
+    // The same bytes at another address: the line keeps its columns.
+    s.line_origin += reinterpret_cast<std::uintptr_t>(own.data()) - reinterpret_cast<std::uintptr_t>(old);
+    s.cur = own.data() + at;
+    s.end = own.data() + count;
 }
 
 // The files the compiler is about to change: a kept source text may no longer be what the
@@ -130,23 +138,27 @@ int open_source_file(Compilation& c, const SourcePos* at, std::string_view path,
     if (kept != nullptr) {
         if (!slot_available(c, at)) return -1;
         f.last_text = kept;
-        // The text is read where it is kept; the zero that ends a string is behind its data.
+        // The text is read where it is kept; its zeros, the stop byte first, are behind its data.
         std::string& text = kept->second;
         data = reinterpret_cast<unsigned char*>(text.data());
-        first_block = static_cast<long>(text.size());
+        first_block = static_cast<long>(text.size()) - kSourceSlack;
         return take_slot(c, path, -1, false);
     }
     int slot = open_in_new_slot(c, at, Msg::ErrorOpeningFile, kOpenSource, path, false, false);
     if (slot < 0) return -1;
     SourceBuffer& buffer = slot_of(c, slot).buffer;
-    if (buffer.size() < static_cast<std::size_t>(kSourceBufferSize)) buffer.resize(kSourceBufferSize);
+    if (buffer.size() < static_cast<std::size_t>(kSourceBufferSize + kSourceSlack))
+        buffer.resize(kSourceBufferSize + kSourceSlack);
     data = buffer.data();
     first_block = os_read_once(slot_of(c, slot).fd, buffer.data(), kSourceReadSize);
     if (first_block < 0) return slot;
     buffer[static_cast<std::size_t>(first_block)] = 0;  // the stop byte behind the data
     // Fewer bytes than asked for are the whole file: reading it again would give the same.
-    if (included && first_block < kSourceReadSize)
-        f.last_text = &*f.source_texts.emplace(path, std::string(buffer.begin(), buffer.begin() + first_block)).first;
+    if (included && first_block < kSourceReadSize) {
+        std::string text(buffer.begin(), buffer.begin() + first_block);
+        text.append(kSourceSlack, '\0');
+        f.last_text = &*f.source_texts.emplace(path, std::move(text)).first;
+    }
     return slot;
 }
 

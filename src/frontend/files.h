@@ -32,6 +32,10 @@ inline constexpr int kFileSlots = 11;           // handles 0..10
 inline constexpr int kMaxFileName = 255;        // characters of a file name
 inline constexpr int kSourceBufferSize = 16384;  // read buffer of a source file
 inline constexpr int kSourceReadSize = 16383;    // bytes read into it at a time, leaving room for a stop byte
+// Bytes behind a source's data that may be read, not used: from any byte of the data on,
+// sixteen can be loaded at once. A read buffer has them behind its kSourceBufferSize bytes, a
+// kept text has them (zero) behind its data.
+inline constexpr int kSourceSlack = 16;
 inline constexpr long kNoBlockRead = -2;         // no block waits in the read buffer
 inline constexpr int kEndOfFileChar = 256;      // the current character at end of file
 
@@ -67,25 +71,43 @@ struct SourceBytes {
     bool empty() const { return ptr == nullptr; }
 };
 
-// The reading state of a source file: its bytes, current character and position. The file
-// being read has its state in Files::source; an including file's state waits in a slot. It
-// holds no storage of its own, so that suspending and resuming a file copies a few words.
+// The byte the reading state points at when it has no data: at the end of the main source,
+// and before any source is opened. It reads as zero, like the stop byte behind a buffer's data.
+inline constexpr unsigned char kNoSourceData[1] = {0};
+
+// The reading state of a source file: its bytes and where it reads in them. The current
+// character is the byte at `cur`, always one of the buffer's data: reading on from the last one
+// refills the buffer (or ends the file) at once. Only at the end of the main source is `cur`
+// equal to `end`, which stands for the end-of-file character. The column is not counted byte by
+// byte but follows from where the current line began (`line_origin`, an address one before its
+// first byte), so a token's column costs one subtraction when the token is taken. The file being
+// read has its state in Files::source; an including file's state waits in a slot. It holds no
+// storage of its own, so that suspending and resuming a file copies a few words.
 struct SourceState {
     SourceBytes buffer;                 // what is read (empty when released)
-    int pos = 0;                        // next byte of the buffer
-    int count = 0;                      // bytes in the buffer
+    const unsigned char* cur = kNoSourceData;  // the current character
+    const unsigned char* end = kNoSourceData;  // behind the data: the stop byte, a zero
+    std::uintptr_t line_origin = 0;     // the current column is the address of `cur` minus this
     bool end_of_data = false;           // the last block has been read
-    int ch = 0;                         // current character: 0..255, or 256 at end of file
     bool eof_seen = false;
     int file_index = 0;                 // position in OpenedNames
     int line = 0;                       // 1-based line of the current character
-    int column = 0;                     // 1-based column of the current character
     bool first_of_line = false;         // the next token is the first of its line
     bool saved_system_mode = false;     // system mode before the file it includes was opened
     int slot = -1;                      // the file table slot of this file
     long first_block = kNoBlockRead;    // what the read made at the open gave, until used
 };
 static_assert(std::is_trivially_copyable_v<SourceState>, "a source is suspended and resumed by copying its state");
+
+// The current character: 0..255, or kEndOfFileChar at the end of the main source.
+inline int current_char(const SourceState& s) { return s.cur != s.end ? *s.cur : kEndOfFileChar; }
+// The 1-based column of a byte of the current line (or of the current character).
+inline int column_at(const SourceState& s, const unsigned char* p) {
+    return static_cast<int>(reinterpret_cast<std::uintptr_t>(p) - s.line_origin);
+}
+inline int current_column(const SourceState& s) { return column_at(s, s.cur); }
+// Makes `p`, a byte of the buffer (or `end`), the first byte of a line: it is in column 1.
+inline void start_line_at(SourceState& s, const unsigned char* p) { s.line_origin = reinterpret_cast<std::uintptr_t>(p) - 1; }
 
 // One slot of the file table.
 struct FileSlot {

@@ -18,48 +18,45 @@ constexpr std::size_t kMaxConstantName = 255;
 // The word that is reserved only while an #if expression is read.
 constexpr const char* kDefinedWord = "defined";
 
-constexpr std::size_t table_word_slot(std::string_view word) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(word[i]); };
-    return keyword_slot(word.size(), byte(0), byte(1), byte(word.size() - 1));
-}
+// kKeywordTable: each reserved word, and "defined" with code 0, in its entry.
+struct KeywordTableBuild {
+    KeywordTable table{};
+    bool unique = true;  // no entry was claimed twice
 
-struct KeywordSlots {
-    std::array<std::uint8_t, kKeywordSlots> slot{};
-    bool unique = true;  // no slot was claimed twice
-
-    constexpr void add(std::string_view word, std::uint8_t entry) {
-        std::uint8_t& s = slot[table_word_slot(word)];
-        if (s != 0) unique = false;
-        s = entry;
+    constexpr void add(std::string_view word, int code) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            const std::uint64_t byte = static_cast<unsigned char>(word[i]);
+            if (i < 8)
+                head |= byte << (8 * i);
+            else
+                tail |= byte << (8 * (i - 8));
+        }
+        const std::size_t e = keyword_entry(head);
+        if (table.head[e] != 0) unique = false;
+        table.head[e] = head;
+        table.tail[e] = tail;
+        table.code[e] = code;
     }
 };
 
-constexpr KeywordSlots make_keyword_slots() {
-    KeywordSlots k;
-    for (std::size_t i = 0; i < kReservedWords.size(); ++i) k.add(kReservedWords[i].word, static_cast<std::uint8_t>(i + 1));
-    k.add(kDefinedWord, kDefinedSlot);
+constexpr KeywordTableBuild make_keyword_table() {
+    KeywordTableBuild k;
+    for (const ReservedWord& r : kReservedWords) k.add(r.word, r.code);
+    k.add(kDefinedWord, 0);
     return k;
 }
-constexpr KeywordSlots kSlots = make_keyword_slots();
-static_assert(kSlots.unique, "each slot names at most one word");
-static_assert(kReservedWords.size() < kDefinedSlot);
-
-constexpr std::array<FoldedWord, kReservedWords.size()> make_folded_words() {
-    std::array<FoldedWord, kReservedWords.size()> f{};
-    for (std::size_t k = 0; k < kReservedWords.size(); ++k) f[k] = fold_word(kReservedWords[k].word);
-    return f;
-}
+constexpr KeywordTableBuild kBuiltTable = make_keyword_table();
+// The multiplier was found by trying odd numbers until the words fell into distinct entries.
+static_assert(kBuiltTable.unique, "each entry holds at most one word");
 
 constexpr bool reserved_words_are_foldable() {
     for (const ReservedWord& r : kReservedWords)
         if (!foldable_table_word(r.word) || r.word.size() < 2 || r.word.size() > kMaxReservedLength) return false;
     return true;
 }
-static_assert(reserved_words_are_foldable(), "the folded comparison and the slots rely on it");
-static_assert(kMaxReservedLength <= kMaxFoldedLength, "a word that has a slot can be folded");
-
-// The slots take the letters' low five bits, which are the same in either case.
-static_assert(('a' & 31) == ('A' & 31) && ('z' & 31) == ('Z' & 31));
+static_assert(reserved_words_are_foldable(), "the folded comparison relies on it");
 
 HashTable* keyword_table(Compilation& c) {
     if (!c.keywords.table) init_keywords(c);
@@ -133,13 +130,12 @@ namespace {
 
 }  // namespace
 
-constexpr std::array<std::uint8_t, kKeywordSlots> kKeywordSlot = kSlots.slot;
-constexpr std::array<FoldedWord, kReservedWords.size()> kFoldedReservedWords = make_folded_words();
+constexpr KeywordTable kKeywordTable = kBuiltTable.table;
 
 int classify_word(Compilation& c) {
     Token& t = c.lex.current;
     if (t.text.empty()) return tok::Identifier;
-    static_assert(('_' & 31) > ('z' & 31), "no word that begins with \"_\" has a slot");
+    // A word that begins with "_" is no reserved word: quick_word_code leaves it to the rare path.
     const int code = quick_word_code(t.text);
     return code != 0 ? code : classify_rare_word(c, t);
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -102,37 +103,67 @@ void init_keywords(Compilation& c);
 // named constant (its value set in the token), or 1 for an identifier.
 int classify_word(Compilation& c);
 
-// No two reserved words (nor "defined") share their length, first letter, and the sum of
-// their second and last letters (low five bits of each, the same in either case): a slot of
-// these three names the one word a word may be, if any.
-inline constexpr std::size_t kMaxReservedLength = 15;
-inline constexpr std::size_t kKeywordSlots = (kMaxReservedLength + 1) * 32 * 32;
-// The reserved word of each slot as its index + 1, kDefinedSlot for "defined", 0 for none.
-extern const std::array<std::uint8_t, kKeywordSlots> kKeywordSlot;
-inline constexpr std::uint8_t kDefinedSlot = 255;
-// Each reserved word folded (folded_word.h).
-extern const std::array<FoldedWord, kReservedWords.size()> kFoldedReservedWords;
+// A reserved word (and "defined") is found by its first eight letters, folded, in a table of
+// 256 entries: the folded word times kKeywordMultiplier, top eight bits, is its entry. No two
+// of the words share an entry (keywords.cpp checks it at build time), so one comparison of the
+// folded word with the entry's decides, and most words meet an empty entry and are
+// identifiers at once.
+inline constexpr std::size_t kMaxReservedLength = 16;  // longest word the table is asked about
+inline constexpr std::uint64_t kKeywordMultiplier = 0xb604814183c1cf9fu;
+inline constexpr std::size_t kKeywordEntries = 256;
 
-// The slot of a word of `length` (1 to kMaxReservedLength) bytes: its first, second (for a
-// word of one byte any value) and last byte.
-constexpr std::size_t keyword_slot(std::size_t length, unsigned char first, unsigned char second, unsigned char last) {
-    return (length * 32 + (first & 31u)) * 32 + ((second + last) & 31u);
+// The masks that keep the first min(n, 8) and the next bytes of a word of n bytes.
+inline constexpr std::array<std::uint64_t, kMaxReservedLength + 1> make_word_masks(bool tail) {
+    std::array<std::uint64_t, kMaxReservedLength + 1> m{};
+    for (std::size_t n = 0; n <= kMaxReservedLength; ++n) {
+        const std::size_t k = tail ? (n > 8 ? n - 8 : 0) : (n < 8 ? n : 8);
+        m[n] = k == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * k)) - 1;
+    }
+    return m;
 }
 
-// The code of a word of one or more bytes where it is certain without the keyword table and
-// the named constants: a reserved word's code, or 1 for an identifier; 0 when classify_word
-// must decide (a word that begins with "_" or may be "defined"). Most words are decided here.
+// The table's entries, in arrays so that the commonest test, a word's first eight bytes
+// against an entry's, is one comparison with an indexed load; the masks with them, so that
+// one base address serves the whole lookup.
+struct KeywordTable {
+    std::array<std::uint64_t, kKeywordEntries> head{};  // the first eight bytes folded, zero where the word has none
+    std::array<std::uint64_t, kKeywordEntries> tail{};  // the next eight
+    std::array<std::int32_t, kKeywordEntries> code{};   // the token code; 0 for "defined" and for an empty entry
+    std::array<std::uint64_t, kMaxReservedLength + 1> head_mask = make_word_masks(false);
+    std::array<std::uint64_t, kMaxReservedLength + 1> tail_mask = make_word_masks(true);
+};
+extern const KeywordTable kKeywordTable;
+
+// The entry of a folded word.
+constexpr std::size_t keyword_entry(std::uint64_t head) { return static_cast<std::size_t>((head * kKeywordMultiplier) >> 56); }
+
+// The code of a word of n (1 to kMaxReservedLength) bytes that does not begin with "_",
+// given as its first and next eight bytes with any bytes behind it, where it is certain
+// without the keyword table: a reserved word's code, or 1 for an identifier; 0 when
+// classify_word must decide (the word may be "defined"). The masks drop what lies behind the
+// word; word bytes are never zero, so the two folded halves also tell the length.
+inline int plain_word_code(std::uint64_t head, std::uint64_t tail, std::size_t n) {
+    constexpr std::uint64_t kCaseBits = 0x2020202020202020u;
+    const std::uint64_t folded = (head | kCaseBits) & kKeywordTable.head_mask[n];
+    const std::size_t e = keyword_entry(folded);
+    if (kKeywordTable.head[e] != folded) return tok::Identifier;
+    if (kKeywordTable.tail[e] != ((tail | kCaseBits) & kKeywordTable.tail_mask[n])) return tok::Identifier;
+    return kKeywordTable.code[e];
+}
+
+// The same for any word of one or more bytes held in a token's text: 0 also for a word that
+// begins with "_", which may be a named constant. Most words are decided here.
 inline int quick_word_code(const TokenText& word) {
     const std::size_t n = word.size();
     const char* p = word.data();
-    if (p[0] == '_') return 0;  // perhaps a named constant ("_" takes no slot)
+    if (p[0] == '_') return 0;
     if (n > kMaxReservedLength) return tok::Identifier;
-    // The text is followed by a zero: p[1] is readable for a word of one byte.
-    const std::uint8_t k = kKeywordSlot[keyword_slot(n, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]),
-                                                     static_cast<unsigned char>(p[n - 1]))];
-    if (k == 0) return tok::Identifier;
-    if (k == kDefinedSlot) return 0;
-    return kFoldedReservedWords[k - 1u] == fold_word(word) ? kReservedWords[k - 1u].code : tok::Identifier;
+    // The text buffer holds more than sixteen bytes: both loads stay inside it.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, p, sizeof head);
+    std::memcpy(&tail, p + 8, sizeof tail);
+    return plain_word_code(head, tail, n);
 }
 
 // Makes "defined" a reserved word (token 87) while an #if expression is read, and undoes it.

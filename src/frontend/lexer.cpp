@@ -41,7 +41,7 @@ inline void set_single(Token& t, int ch) {
 
 // The character as the token text; the code from the class table; the character consumed.
 [[gnu::always_inline]] inline bool single(Compilation& c, Token& t, SourceState& s) {
-    set_single(t, s.ch);
+    set_single(t, *s.cur);
     next_char(c);
     return false;
 }
@@ -49,7 +49,7 @@ inline void set_single(Token& t, int ch) {
 // After a single character: the second character `second` makes the token `code`. The
 // second character is consumed, but the token keeps the text of the first one, length 1.
 void pair(Compilation& c, Token& t, SourceState& s, int second, int code) {
-    if (s.ch != second) return;
+    if (current_char(s) != second) return;
     t.code = code;
     next_char(c);
 }
@@ -71,7 +71,7 @@ constexpr std::array<PairForm, kCharClassCount> kPairForm = make_pair_forms();
 
 // "=" "==", ">" ">=", "." "..".
 bool paired(Compilation& c, Token& t, SourceState& s) {
-    const PairForm form = kPairForm[kCharClass[static_cast<std::size_t>(s.ch)]];
+    const PairForm form = kPairForm[kCharClass[*s.cur]];
     single(c, t, s);
     pair(c, t, s, form.second, form.code);
     return false;
@@ -91,18 +91,14 @@ bool less(Compilation& c, Token& t, SourceState& s) {
 }
 
 // Consumes the ordinary bytes ahead in the read buffer up to (not including) `hit`, as
-// next_char would one by one: the column advances and the last of them becomes current.
+// next_char would one by one: the last of them becomes current.
 void skip_buffered_to(SourceState& s, const unsigned char* hit) {
-    const int i = static_cast<int>(hit - s.buffer.data());
-    if (i > s.pos) {
-        s.column += i - s.pos;
-        s.ch = hit[-1];
-        s.pos = i;
-    }
+    if (hit - 1 > s.cur) s.cur = hit - 1;
 }
 
-const unsigned char* buffered_begin(const SourceState& s) { return s.buffer.data() + s.pos; }
-const unsigned char* buffered_end(const SourceState& s) { return s.buffer.data() + s.count; }
+// The bytes after the current character that the buffer holds.
+const unsigned char* buffered_begin(const SourceState& s) { return s.cur + 1; }
+const unsigned char* buffered_end(const SourceState& s) { return s.end; }
 
 // What skip_buffered_block has done.
 enum class BlockScan { Untouched, AtLineEnd, Closed };
@@ -111,49 +107,44 @@ enum class BlockScan { Untouched, AtLineEnd, Closed };
 // with the line ends in it and no step through next_char. Closed: the closing "/" is
 // current. AtLineEnd: the comment goes on beyond what can be taken here (the end of the
 // buffer or a CR), and the last LF passed over is current, not yet counted. Untouched: no
-// LF came before that point, and the state is as it was.
+// LF came before that point, and the state is as it was. The close (or the CR) is found
+// first; the LFs before it are then counted, and only the last one or two are looked for.
 BlockScan skip_buffered_block(SourceState& s) {
-    const unsigned char* data = s.buffer.data();
-    const unsigned char* end = data + s.count;
-    const unsigned char* body = data + s.pos;  // the first byte after the opening "*"
-    const unsigned char* p = body;
-    const unsigned char* line_start = nullptr;  // of the line after the last LF passed over
-    const unsigned char* previous_start = nullptr;
-    int line = s.line;
-    for (;;) {
-        const unsigned char* hit = find_first_of3(p, end, '/', '\n', '\r');
-        if (hit == end || *hit == '\r') break;
-        p = hit + 1;
-        if (*hit == '\n') {
-            ++line;
-            previous_start = line_start;
-            line_start = p;
-            continue;
+    const unsigned char* end = s.end;
+    const unsigned char* body = s.cur + 1;  // the first byte after the opening "*"
+    const unsigned char* stop = body;       // the closing "/", a CR, or the end of the buffer
+    bool closed = false;
+    for (const unsigned char* p = body;;) {
+        const unsigned char* hit = find_first_of2(p, end, '/', '\r');
+        if (hit == end || *hit == '\r') {
+            stop = hit;
+            break;
         }
         if (hit > body && hit[-1] == '*') {  // (the "*" of the opening is no part of a close)
-            if (line_start != nullptr) {
-                s.column = static_cast<int>(hit - line_start) + 1;
-                s.line = line;
-                s.first_of_line = true;
-            } else {
-                s.column += static_cast<int>(hit - body) + 1;
-            }
-            s.ch = '/';
-            s.pos = static_cast<int>(p - data);
-            return BlockScan::Closed;
+            stop = hit;
+            closed = true;
+            break;
         }
+        p = hit + 1;
     }
-    if (line_start == nullptr) return BlockScan::Untouched;
-    const unsigned char* line_end = line_start - 1;
-    if (previous_start != nullptr) {
-        s.column = static_cast<int>(line_end - previous_start) + 1;
+    const int lines = static_cast<int>(count_byte(body, stop, '\n'));
+    if (closed) {
+        if (lines != 0) {
+            start_line_at(s, find_last(body, stop, '\n') + 1);
+            s.line += lines;
+            s.first_of_line = true;
+        }
+        s.cur = stop;
+        return BlockScan::Closed;
+    }
+    if (lines == 0) return BlockScan::Untouched;
+    const unsigned char* last_lf = find_last(body, stop, '\n');
+    if (lines > 1) {
+        start_line_at(s, find_last(body, last_lf, '\n') + 1);
         s.first_of_line = true;
-    } else {
-        s.column += static_cast<int>(line_end - body) + 1;
     }
-    s.line = line - 1;
-    s.ch = '\n';
-    s.pos = static_cast<int>(line_start - data);
+    s.line += lines - 1;
+    s.cur = last_lf;
     return BlockScan::AtLineEnd;
 }
 
@@ -161,7 +152,7 @@ BlockScan skip_buffered_block(SourceState& s) {
 // is passed over at once; the rest a line at a time.
 void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
     const int open_line = s.line;
-    const int open_column = s.column;  // of the "*"
+    const int open_column = current_column(s);  // of the "*"
     const BlockScan scan = skip_buffered_block(s);
     if (scan == BlockScan::Closed) {
         next_char(c);
@@ -169,23 +160,22 @@ void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
     }
     if (scan == BlockScan::Untouched) next_char(c);
     for (;;) {
-        int ch = s.ch;
+        int ch = current_char(s);
         if (ch == '*') {
             next_char(c);
-            if (s.ch == '/') {
+            if (current_char(s) == '/') {
                 next_char(c);
                 return;
             }
-        } else if (ch == '\n' && s.pos < s.count) {
+        } else if (ch == '\n' && s.end - s.cur > 1) {
             // A line end inside the buffer, taken as skip_line_end takes it.
-            s.ch = s.buffer[static_cast<std::size_t>(s.pos++)];
+            start_line_at(s, ++s.cur);
             ++s.line;
-            s.column = 1;
             s.first_of_line = true;
         } else if (is_line_end(ch)) {
             skip_line_end(c);
         } else if (ch == kEndOfFileChar) {
-            report_eof_in(c, SourcePos{s.column, s.line, s.file_index}, "comment", open_line, open_column);
+            report_eof_in(c, SourcePos{current_column(s), s.line, s.file_index}, "comment", open_line, open_column);
             t.code = tok::EndOfFile;
             return;
         } else {
@@ -197,7 +187,7 @@ void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
             const unsigned char* hit = find_first_of3(begin, end, '/', '\n', '\r');
             const bool closes = hit != end && *hit == '/' && hit > begin && hit[-1] == '*';
             skip_buffered_to(s, hit);
-            if (hit == end && s.ch == '*') continue;  // the next block may begin with the "/"
+            if (hit == end && *s.cur == '*') continue;  // the next block may begin with the "/"
             next_char(c);
             if (closes) {
                 next_char(c);
@@ -210,58 +200,49 @@ void skip_block_comment(Compilation& c, Token& t, SourceState& s) {
 // The rest of a line comment, its second "/" current: up to the line end or the end of the
 // file, which stays current.
 void finish_line_comment(Compilation& c, SourceState& s) {
-    while (!is_line_end(s.ch) && s.ch != kEndOfFileChar) {
+    while (!is_line_end(current_char(s)) && current_char(s) != kEndOfFileChar) {
         skip_buffered_to(s, find_first_of2(buffered_begin(s), buffered_end(s), '\n', '\r'));
         next_char(c);
     }
 }
 
-// After a line end whose next character is a space (`ch`, the byte before `pos`): the
-// further spaces of the indentation within the buffer at once, as one step each would take
-// them. The zero behind the data stops the run at the end of the buffer; the last space
-// stays current.
-inline void skip_indentation(const unsigned char* data, int ch, int& pos, int& column) {
-    if (ch != ' ') return;
-    int end = pos;
-    while (data[end] == ' ') ++end;
-    column += end - pos;
-    pos = end;
+// The first byte from `p` on that is not a space: the zero behind the data stops the run at
+// the end of the buffer.
+inline const unsigned char* skip_spaces(const unsigned char* p) {
+    while (*p == ' ') ++p;
+    return p;
 }
 
-// Line comments in a row, within the read buffer: the comment whose second "/" is at `pos`
-// (its first one at `column` of `line`), its LF line end, the indentation of the next line,
-// and so on while the next line begins with a comment again. True when the state is then at
-// the first character after the run, as skip_blanks leaves it; false when a comment does not
-// end in the buffer or ends in a CR: the state is then at the second "/" of that comment.
-bool skip_comment_lines(SourceState& s, int pos, int column, int line) {
-    const unsigned char* data = s.buffer.data();
-    const unsigned char* end = data + s.count;
+// Line comments in a row, within the read buffer: the comment whose second "/" is current,
+// its LF line end, the indentation of the next line, and so on while the next line begins
+// with a comment again. True when the state is then at the first character after the run
+// (or the last space before it), as skip_blanks leaves it; false when a comment does not end
+// in the buffer or ends in a CR: the state is then at the second "/" of that comment.
+bool skip_comment_lines(SourceState& s) {
+    const unsigned char* end = s.end;
+    const unsigned char* second = s.cur;  // the second "/" of the comment being passed over
+    const unsigned char* line_start = nullptr;
+    int line = s.line;
     for (;;) {
-        const unsigned char* hit = find_first_of2(data + pos, end, '\n', '\r');
+        const unsigned char* hit = find_first_of2(second + 1, end, '\n', '\r');
         if (hit == end || *hit == '\r' || hit + 1 == end) {
-            if (line != s.line) s.first_of_line = true;
-            s.ch = '/';
-            s.pos = pos + 1;
-            s.column = column + 1;
-            s.line = line;
+            if (line_start != nullptr) {
+                start_line_at(s, line_start);
+                s.line = line;
+                s.first_of_line = true;
+            }
+            s.cur = second;
             return false;
         }
-        const int start = static_cast<int>(hit - data) + 1;  // of the next line
+        line_start = hit + 1;
         ++line;
-        int first = start;
-        while (data[first] == ' ') ++first;  // the zero behind the data stops it
-        if (data[first] == '/' && data[first + 1] == '/') {  // (the "/" is before `count`)
-            column = 1 + (first - start);
-            pos = first + 1;
+        const unsigned char* first = skip_spaces(line_start);
+        if (first[0] == '/' && first[1] == '/') {  // (the "/" is before `end`)
+            second = first + 1;
             continue;
         }
-        int next = start;
-        int ch = data[next++];
-        column = 1;
-        skip_indentation(data, ch, next, column);
-        s.ch = ch;
-        s.pos = next;
-        s.column = column;
+        start_line_at(s, line_start);
+        s.cur = first > line_start ? first - 1 : first;
         s.line = line;
         s.first_of_line = true;
         return true;
@@ -270,21 +251,19 @@ bool skip_comment_lines(SourceState& s, int pos, int column, int line) {
 
 bool slash(Compilation& c, Token& t, SourceState& s) {
     single(c, t, s);
-    if (s.ch == '*') {
+    if (current_char(s) == '*') {
         skip_block_comment(c, t, s);
         return t.code != tok::EndOfFile;
     }
-    if (s.ch == '/') {
-        // (The second "/" is the byte before `pos` unless reading it ended an included file.)
-        const bool buffered = s.pos > 0 && s.buffer[static_cast<std::size_t>(s.pos) - 1] == '/';
-        if (!buffered || !skip_comment_lines(s, s.pos - 1, s.column - 1, s.line)) finish_line_comment(c, s);
+    if (current_char(s) == '/') {
+        if (!skip_comment_lines(s)) finish_line_comment(c, s);
         return true;  // next_token passes over the line end with the blanks after it
     }
     return false;
 }
 
 bool invalid(Compilation& c, Token& t, SourceState& s) {
-    int ch = s.ch;
+    int ch = *s.cur;
     t.text.assign(1, static_cast<char>(ch));
     t.length = 1;
     t.value = 0;
@@ -300,48 +279,47 @@ bool invalid(Compilation& c, Token& t, SourceState& s) {
     t.length = 0;
     t.text.clear();
     std::size_t n = 0;
-    while (is_word_char(s.ch)) {
+    while (is_word_char(current_char(s))) {
         if (n < max) {
-            t.text.push_back(static_cast<char>(s.ch));
+            t.text.push_back(static_cast<char>(*s.cur));
             ++n;
         }
-        // The rest of the word within the buffer, taken at once: each character is read as
-        // next_char would read it (the column advances, the last one becomes current).
-        const unsigned char* data = s.buffer.data();
-        int end = s.pos;
-        while (end < s.count && is_word_char(data[end])) ++end;
-        if (end > s.pos) {
-            std::size_t run = static_cast<std::size_t>(end - s.pos);
+        // The rest of the word within the buffer, taken at once: the last character becomes
+        // current, as next_char would leave it.
+        const unsigned char* begin = s.cur + 1;
+        const unsigned char* q = begin;
+        while (q < s.end && is_word_char(*q)) ++q;
+        if (q > begin) {
+            std::size_t run = static_cast<std::size_t>(q - begin);
             std::size_t keep = n < max ? std::min(run, max - n) : 0;
-            t.text.append(reinterpret_cast<const char*>(data + s.pos), keep);
+            t.text.append(reinterpret_cast<const char*>(begin), keep);
             n += keep;
-            s.column += end - s.pos;
-            s.ch = data[end - 1];
-            s.pos = end;
+            s.cur = q - 1;
         }
         next_char(c);
     }
     t.length = static_cast<int>(n);
 }
 
+// The end of the word that begins at `p` (a word character) when the word and the character
+// after it lie in the buffer; nullptr when the word reaches the end of the buffer.
+inline const unsigned char* buffered_word_end(const SourceState& s, const unsigned char* p) {
+    const unsigned char* q = p + 1;
+    while (kWordChar[*q]) ++q;  // the zero behind the data ends the run at `end`
+    return q == s.end ? nullptr : q;
+}
+
 // Usually the whole word and the character after it are in the buffer, the current
-// character (a word character) being the byte before `pos`: the word, cut to `max` (1 to
-// kMaxTokenText), then becomes the token text in one piece and the character after it
-// current. Returns false, having changed nothing, when that is not so.
+// character being its first: the word, cut to `max` (1 to kMaxTokenText), then becomes the
+// token text in one piece and the character after it current. Returns false, having changed
+// nothing, when that is not so.
 inline bool take_buffered_word(Token& t, SourceState& s, std::size_t max) {
-    const int pos = s.pos;
-    if (pos <= 0) return false;
-    const unsigned char* data = s.buffer.data();
-    if (data[pos - 1] != s.ch) return false;
-    const unsigned char* q = data + pos;
-    while (kWordChar[*q]) ++q;  // the zero behind the data ends the run at `count`
-    const int end = static_cast<int>(q - data);
-    if (end >= s.count) return false;
-    const std::size_t n = std::min(static_cast<std::size_t>(end - pos + 1), max);
-    s.column += end - pos + 1;
-    s.ch = data[end];
-    s.pos = end + 1;
-    t.text.assign_word(data + pos - 1, n);
+    const unsigned char* p = s.cur;
+    const unsigned char* q = buffered_word_end(s, p);
+    if (q == nullptr) return false;
+    const std::size_t n = std::min(static_cast<std::size_t>(q - p), max);
+    s.cur = q;
+    t.text.assign_word(p, n);
     t.length = static_cast<int>(n);
     return true;
 }
@@ -351,7 +329,7 @@ inline void scan_word_into(Compilation& c, Token& t, SourceState& s, std::size_t
     t.value = 0;
     t.code = tok::Identifier;
     // (A caller may start on a character that is no part of a word: the text is then empty.)
-    if (!is_word_char(s.ch) || !take_buffered_word(t, s, max)) scan_word_stepwise(c, t, s, max);
+    if (!is_word_char(current_char(s)) || !take_buffered_word(t, s, max)) scan_word_stepwise(c, t, s, max);
 }
 
 bool identifier(Compilation& c, Token& t, SourceState& s) {
@@ -389,18 +367,18 @@ bool number(Compilation& c, Token& t, SourceState& s) {
 
 // A string between double or single quotes; the other quote is an ordinary character.
 bool string(Compilation& c, Token& t, SourceState& s) {
-    const int quote = s.ch;
+    const int quote = *s.cur;
     const bool skipping = c.lex.skipping;
-    // Usually the whole string and its closing quote are in the buffer, the opening quote
-    // being the byte before `pos`: the text is then taken in one piece and the closing quote
-    // becomes the current character, as the loop below would leave it.
-    if (s.pos > 0 && s.buffer[static_cast<std::size_t>(s.pos) - 1] == quote) {
-        const unsigned char* data = s.buffer.data();
-        const unsigned char* end = find_first_of3(data + s.pos, data + s.count, static_cast<unsigned char>(quote), '\r', '\n');
-        const std::size_t n = static_cast<std::size_t>(end - (data + s.pos));
-        if (end != data + s.count && *end == quote && n <= kMaxTokenText) {
-            t.text.assign(reinterpret_cast<const char*>(data + s.pos), n);
-            skip_buffered_to(s, end + 1);  // the closing quote becomes current
+    // Usually the whole string and its closing quote are in the buffer: the text is then
+    // taken in one piece and the closing quote becomes the current character, as the loop
+    // below would leave it.
+    {
+        const unsigned char* begin = s.cur + 1;
+        const unsigned char* end = find_first_of3(begin, s.end, static_cast<unsigned char>(quote), '\r', '\n');
+        const std::size_t n = static_cast<std::size_t>(end - begin);
+        if (end != s.end && *end == quote && n <= kMaxTokenText) {
+            t.text.assign(reinterpret_cast<const char*>(begin), n);
+            s.cur = end;  // the closing quote becomes current
             next_char(c);
             t.length = static_cast<int>(n);
             t.value = 0;
@@ -411,7 +389,7 @@ bool string(Compilation& c, Token& t, SourceState& s) {
     t.text.clear();
     next_char(c);
     for (;;) {
-        int ch = s.ch;
+        int ch = current_char(s);
         if (ch == quote) {
             next_char(c);
             break;
@@ -489,48 +467,43 @@ constexpr std::array<bool, 256> make_blank_bytes() {
 constexpr std::array<bool, 256> kBlankByte = make_blank_bytes();
 
 // Passes over the blanks and line ends before a token. Within the read buffer the position,
-// column and line are kept in locals, and a line end is taken as skip_line_end takes it; at
-// the end of the buffer one step goes through next_char or skip_line_end, which refill the
+// line and line start are kept in locals, and a line end is taken as skip_line_end takes it;
+// at the end of the buffer one step goes through next_char or skip_line_end, which refill the
 // buffer or end the file.
 void skip_blanks(Compilation& c, SourceState& s) {
     for (;;) {
-        const unsigned char* data = s.buffer.data();
-        const int count = s.count;
-        int pos = s.pos;
-        int ch = s.ch;
-        int column = s.column;
+        const unsigned char* end = s.end;
+        const unsigned char* p = s.cur;
+        std::uintptr_t origin = s.line_origin;
         int line = s.line;
         bool first = s.first_of_line;
-        for (;;) {
-            if (kCharClass[static_cast<std::size_t>(ch)] == kClassSpace) {
-                if (pos >= count) break;
-                ch = data[pos++];
-                ++column;
-            } else if (ch == '\n') {
-                if (pos >= count) break;
-                ch = data[pos++];
-                ++line;
-                column = 1;
-                first = true;
-                skip_indentation(data, ch, pos, column);
-            } else if (ch == '\r') {
-                if (pos + 1 >= count) break;  // the byte after the CR and the one after that
-                ch = data[pos++];
-                if (ch == '\n') ch = data[pos++];
-                ++line;
-                column = 1;
-                first = true;
-                skip_indentation(data, ch, pos, column);
-            } else {
-                break;
+        if (p != end) {
+            for (;;) {
+                const int ch = *p;
+                if (kCharClass[static_cast<std::size_t>(ch)] == kClassSpace) {
+                    if (end - p <= 1) break;
+                    ++p;
+                } else if (ch == '\n') {
+                    if (end - p <= 1) break;
+                    ++p;
+                } else if (ch == '\r') {
+                    if (end - p <= 2) break;  // the byte after the CR and the one after that
+                    p += p[1] == '\n' ? 2 : 1;
+                } else {
+                    break;
+                }
+                if (ch != ' ' && is_line_end(ch)) {
+                    ++line;
+                    origin = reinterpret_cast<std::uintptr_t>(p) - 1;
+                    first = true;
+                }
             }
         }
-        s.pos = pos;
-        s.ch = ch;
-        s.column = column;
+        s.cur = p;
+        s.line_origin = origin;
         s.line = line;
         s.first_of_line = first;
-        const std::uint8_t cls = kCharClass[static_cast<std::size_t>(ch)];
+        const std::uint8_t cls = kCharClass[static_cast<std::size_t>(current_char(s))];
         if (cls == kClassSpace) {
             next_char(c);
         } else if (cls == kClassLineEnd) {
@@ -547,13 +520,13 @@ bool is_reserved_word(std::string_view text) {
     return false;
 }
 
-// The token position: where the current character is.
-inline void mark_token_start(Compilation& c, Token& t, const SourceState& s) {
+// The token position: where `p`, its first character, is.
+inline void mark_token_start(Compilation& c, Token& t, const SourceState& s, const unsigned char* p) {
     // File and line lie side by side in both records: one 8-byte copy takes them.
     static_assert(offsetof(SourceState, line) == offsetof(SourceState, file_index) + sizeof(int));
     static_assert(offsetof(Token, line) == offsetof(Token, file) + sizeof(int));
     std::memcpy(&t.file, &s.file_index, 2 * sizeof(int));
-    t.column = s.column;
+    t.column = column_at(s, p);
     t.debug_entry = c.files.debug_current;
 }
 
@@ -576,21 +549,20 @@ inline void mark_token_start(Compilation& c, Token& t, const SourceState& s) {
         SourceState& s = c.files.source;
         int debug_entry;
         for (;;) {
-            const std::uint8_t first = kCharClass[static_cast<std::size_t>(s.ch)];
+            const std::uint8_t first = kCharClass[static_cast<std::size_t>(current_char(s))];
             if (first == kClassSpace || first == kClassLineEnd) {
                 // The commonest gap, one space within the buffer, is passed over here.
-                const int ahead = s.pos < s.count ? s.buffer[static_cast<std::size_t>(s.pos)] : ' ';
-                if (s.ch == ' ' && !kBlankClass[kCharClass[static_cast<std::size_t>(ahead)]]) {
-                    next_char(c);
+                if (*s.cur == ' ' && s.end - s.cur > 1 && !kBlankByte[s.cur[1]]) {
+                    ++s.cur;
                 } else {
                     skip_blanks(c, s);
                 }
             }
             t.file = s.file_index;
             t.line = s.line;
-            t.column = s.column;
+            t.column = current_column(s);
             debug_entry = c.files.debug_current;  // stored at the end: no handler reads it
-            const std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
+            const std::uint8_t cls = kCharClass[static_cast<std::size_t>(current_char(s))];
             if (cls == kClassLetter) {  // the commonest token, taken without the indirect call
                 identifier(c, t, s);
                 break;
@@ -604,6 +576,7 @@ inline void mark_token_start(Compilation& c, Token& t, const SourceState& s) {
         t.debug_entry = debug_entry;
     }
     c.files.source.first_of_line = false;
+    lx.read_at = lx.replay_count != 0 ? &kDetourPosition : &c.files.source.cur;
     return t.code;
 }
 
@@ -614,6 +587,49 @@ constexpr std::array<bool, kCharClassCount> make_short_classes() {
     return t;
 }
 constexpr std::array<bool, kCharClassCount> kShortClass = make_short_classes();
+
+// What next_token's common path does with a byte, and for a short token its code and the
+// second character of its two-character form (-1 for none).
+enum FastKind : std::uint8_t {
+    kFastOther,  // left to next_token_general (also a word that begins with "_", which may be a
+                 // named constant, and the zero behind the data)
+    kFastWord,   // a letter: a word
+    kFastDigit,  // a number
+    kFastShort,  // a one-character token, or the first of a two-character one
+};
+struct FastBytes {
+    std::array<std::uint8_t, 256> kind{};
+    std::array<bool, 256> word{};  // kWordChar, here too: one base address serves the common path
+    std::array<std::uint8_t, 256> code{};
+    std::array<std::int16_t, 256> second{};
+};
+
+constexpr FastBytes make_fast_bytes() {
+    FastBytes t{};
+    for (std::size_t ch = 0; ch < 256; ++ch) {
+        const std::uint8_t cls = kCharClass[ch];
+        t.kind[ch] = kFastOther;
+        t.second[ch] = -1;
+        t.word[ch] = kWordChar[ch];
+        if (cls == kClassLetter && ch != '_') t.kind[ch] = kFastWord;
+        if (cls == kClassDigit) t.kind[ch] = kFastDigit;
+        if (kShortClass[cls]) {
+            t.kind[ch] = kFastShort;
+            t.code[ch] = static_cast<std::uint8_t>(kClassToken[cls]);
+            t.second[ch] = static_cast<std::int16_t>(kPairForm[cls].second);
+        }
+    }
+    return t;
+}
+constexpr FastBytes kFastBytes = make_fast_bytes();
+
+// buffered_word_end with the common path's table.
+inline const unsigned char* fast_word_end(const SourceState& s, const unsigned char* p) {
+    const unsigned char* q = p + 1;
+    while (kFastBytes.word[*q]) ++q;  // the zero behind the data ends the run at `end`
+    return q == s.end ? nullptr : q;
+}
+static_assert(kFastBytes.kind[0] == kFastOther, "the stop byte behind the data ends the common path");
 
 // The second character of a pair, consumed: reading on may refill the buffer or end an
 // included file, after which the flag is cleared as next_token_general clears it.
@@ -632,66 +648,174 @@ constexpr std::array<bool, kCharClassCount> kShortClass = make_short_classes();
     return tok::Number;
 }
 
+// A comment that begins at the current position (its "/" and the "/" or "*" after it in the
+// buffer): passed over as next_token_general passes over it, the position of the "/" marked
+// as the general path marks it; then next_token goes on with what follows. At the end of the
+// file in a block comment the end-of-file token is current, as the general path leaves it.
+[[gnu::noinline]] int next_token_after_comment(Compilation& c) {
+    Token& t = c.lex.current;
+    SourceState& s = c.files.source;
+    mark_token_start(c, t, s, s.cur);
+    if (slash(c, t, s)) return next_token(c);
+    s.first_of_line = false;
+    return t.code;
+}
+
+// An LF current with the byte after it in the buffer: the line end is taken as skip_blanks
+// takes it, with the indentation after it; then next_token goes on with what follows.
+[[gnu::noinline]] int next_token_after_line_end(Compilation& c) {
+    SourceState& s = c.files.source;
+    const unsigned char* lf = s.cur;
+    start_line_at(s, lf + 1);
+    ++s.line;
+    s.first_of_line = true;
+    const unsigned char* q = skip_spaces(lf + 1);
+    s.cur = q == s.end ? q - 1 : q;  // (spaces up to the end of the buffer: the last one stays current)
+    return next_token(c);
+}
+
+// "<" current: the key token or the operator, taken by its handler as the general path takes
+// it.
+[[gnu::noinline]] int next_token_less(Compilation& c) {
+    Token& t = c.lex.current;
+    SourceState& s = c.files.source;
+    mark_token_start(c, t, s, s.cur);
+    less(c, t, s);
+    c.files.source.first_of_line = false;
+    return t.code;
+}
+
+// A string at `p`: taken at once when its closing quote and the character after it lie in the
+// buffer, as the string scanner would take it; else left to the general path.
+[[gnu::noinline]] int next_token_string(Compilation& c, const unsigned char* p) {
+    Token& t = c.lex.current;
+    SourceState& s = c.files.source;
+    const unsigned char quote = *p;
+    const unsigned char* begin = p + 1;
+    const unsigned char* close = find_first_of3(begin, s.end, quote, '\r', '\n');
+    const std::size_t n = static_cast<std::size_t>(close - begin);
+    s.cur = p;
+    if (close == s.end || *close != quote || n > kMaxTokenText || close + 1 == s.end) return next_token_general(c);
+    s.cur = close + 1;
+    mark_token_start(c, t, s, p);
+    t.text.assign(reinterpret_cast<const char*>(begin), n);
+    t.length = static_cast<int>(n);
+    t.value = 0;
+    t.code = tok::StringLit;
+    s.first_of_line = false;
+    return tok::StringLit;
+}
+
 // A word that quick_word_code leaves to classify_word.
 [[gnu::noinline]] int classify_current_word(Compilation& c) { return c.lex.current.code = classify_word(c); }
 
 }  // namespace
 
 // The commonest cases are taken here without a call: a line end with the indentation after
-// it, and one space, or no gap before the token; and a word or number that lies wholly in
-// the read buffer, or a one- or two-character token whose first character is not its last
-// byte.
-// Everything else goes to next_token_general, which starts from where this left off.
+// it, and spaces, or no gap before the token; and a word or number that lies wholly in the
+// read buffer, or a one- or two-character token whose first character is not its last byte.
+// The position is a local pointer until the token is taken; everything else goes to
+// next_token_general, which starts from the stored state.
 int next_token(Compilation& c) {
     SourceState& s = c.files.source;
     Token& t = c.lex.current;
-    if (c.lex.replay_count != 0) return next_token_general(c);
-    const unsigned char* data = s.buffer.data();
-    if (s.ch == '\n' && s.pos < s.count) {  // a line end as skip_blanks takes it
-        int pos = s.pos;
-        int ch = data[pos++];
-        int column = 1;
-        skip_indentation(data, ch, pos, column);
-        s.ch = ch;
-        s.pos = pos;
-        s.column = column;
+    const unsigned char* p = *c.lex.read_at;  // s.cur, or the detour's zero byte
+    if (*p == '\n') {  // a line end as skip_blanks takes it (at the end of the main source *p is 0)
+        const unsigned char* q = skip_spaces(p + 1);
+        if (q == s.end) return next_token_general(c);
+        start_line_at(s, p + 1);
         ++s.line;
         s.first_of_line = true;
+        s.cur = p = q;
+    } else if (*p == ' ') {
+        p = skip_spaces(p + 1);  // (when that reaches `end`, the stop byte goes to the general path)
     }
-    if (s.ch == ' ' && s.pos < s.count && !kBlankByte[data[s.pos]]) {
-        s.ch = data[s.pos++];
-        ++s.column;
-    }
-    const std::uint8_t cls = kCharClass[static_cast<std::size_t>(s.ch)];
-    if (cls == kClassLetter) {
-        mark_token_start(c, t, s);
-        if (!take_buffered_word(t, s, kIdentifierLimit)) return next_token_general(c);
+    const unsigned ch = *p;
+    const std::uint8_t kind = kFastBytes.kind[ch];
+    if (kind == kFastWord) {
+        const unsigned char* q = fast_word_end(s, p);
+        if (q == nullptr) {
+            s.cur = p;
+            return next_token_general(c);
+        }
+        s.cur = q;
+        mark_token_start(c, t, s, p);
+        std::size_t n = static_cast<std::size_t>(q - p);
         t.value = 0;
         s.first_of_line = false;
-        const int code = quick_word_code(t.text);
+        int code;
+        static_assert(kSourceSlack >= 16, "sixteen bytes from any byte of the data can be loaded");
+        if (n <= kMaxReservedLength) {
+            // The sixteen bytes from the word's start are copied and classified as two words,
+            // with no look at the length (what follows the word is masked off).
+            std::uint64_t head = 0;
+            std::uint64_t tail = 0;
+            std::memcpy(&head, p, sizeof head);
+            std::memcpy(&tail, p + 8, sizeof tail);
+            t.text.assign_short_word(head, tail, n);
+            code = plain_word_code(head, tail, n);
+        } else {
+            n = std::min(n, static_cast<std::size_t>(kIdentifierLimit));
+            t.text.assign_word(p, n);
+            code = quick_word_code(t.text);
+        }
+        t.length = static_cast<int>(n);
         if (code == 0) return classify_current_word(c);
         t.code = code;
         return code;
     }
-    if (cls == kClassDigit) {
-        mark_token_start(c, t, s);
-        if (!take_buffered_word(t, s, kNumberLimit)) return next_token_general(c);
+    if (kind == kFastDigit) {
+        const unsigned char* q = fast_word_end(s, p);
+        if (q == nullptr) {
+            s.cur = p;
+            return next_token_general(c);
+        }
+        const std::size_t n = std::min(static_cast<std::size_t>(q - p), static_cast<std::size_t>(kNumberLimit));
+        s.cur = q;
+        mark_token_start(c, t, s, p);
+        if (n <= 16) {
+            std::uint64_t head = 0;
+            std::uint64_t tail = 0;
+            std::memcpy(&head, p, sizeof head);
+            std::memcpy(&tail, p + 8, sizeof tail);
+            t.text.assign_short_word(head, tail, n);
+        } else {
+            t.text.assign_word(p, n);
+        }
         std::int32_t value = 0;
         if (!short_decimal(t.text, value)) return finish_number(c);
         set_number(t, value);
         s.first_of_line = false;
         return tok::Number;
     }
-    if (kShortClass[cls] && s.pos < s.count) {
-        mark_token_start(c, t, s);
-        const int ch = s.ch;
-        s.ch = data[s.pos++];
-        ++s.column;
+    if (kind == kFastShort && p + 1 != s.end) {
+        s.cur = p + 1;
+        mark_token_start(c, t, s, p);
         s.first_of_line = false;
-        set_single(t, ch);
-        if (s.ch != kPairForm[cls].second) return t.code;
-        return finish_pair(c, kPairForm[cls].code);
+        t.text.assign(1, static_cast<char>(ch));
+        t.length = 1;
+        t.value = 0;
+        const int code = kFastBytes.code[ch];
+        t.code = code;
+        if (p[1] != kFastBytes.second[ch]) return code;
+        return finish_pair(c, kPairForm[kCharClass[ch]].code);
     }
+    // Spaces passed over are passed over (up to the end of the buffer they are left to the
+    // general path); the detour's byte is no position of the source.
+    if (ch == '/' && (p[1] == '/' || p[1] == '*') && p + 1 != s.end) {
+        s.cur = p;
+        return next_token_after_comment(c);
+    }
+    if (ch == '"' || ch == '\'') return next_token_string(c, p);
+    if (ch == '<') {
+        s.cur = p;
+        return next_token_less(c);
+    }
+    if (ch == '\n' && p + 1 != s.end) {  // a blank line, or spaces before the line end
+        s.cur = p;
+        return next_token_after_line_end(c);
+    }
+    if (p != kDetourPosition && p != s.end) s.cur = p;
     return next_token_general(c);
 }
 
@@ -701,9 +825,8 @@ bool take_include_word(Compilation& c) {
     static constexpr unsigned char kMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
     constexpr int kLength = 7;
     SourceState& s = c.files.source;
-    const int pos = s.pos;
-    if (s.ch != 'i' || pos <= 0 || pos - 1 + kLength >= s.count) return false;
-    const unsigned char* p = s.buffer.data() + pos - 1;
+    const unsigned char* p = s.cur;
+    if (*p != 'i' || s.end - p <= kLength) return false;
     std::uint64_t bytes = 0;
     std::uint64_t word = 0;
     std::uint64_t mask = 0;
@@ -716,34 +839,28 @@ bool take_include_word(Compilation& c) {
     t.code = tok::Identifier;
     t.text.assign_word(p, kLength);
     t.length = kLength;
-    s.column += kLength;
-    s.ch = p[kLength];
-    s.pos = pos + kLength;
+    s.cur = p + kLength;
     return true;
 }
 
 int next_operand_token(Compilation& c) {
     SourceState& s = c.files.source;
-    // One space, then the opening quote at `pos`: the token starts at the quote.
-    if (c.lex.replay_count != 0 || s.ch != ' ' || s.pos >= s.count) return next_token(c);
-    const unsigned char* data = s.buffer.data();
-    const unsigned char quote = data[s.pos];
+    // One space, then the opening quote: the token starts at the quote.
+    if (c.lex.replay_count != 0 || *s.cur != ' ' || s.end - s.cur <= 1) return next_token(c);
+    const unsigned char quote = s.cur[1];
     if (quote != '"' && quote != '\'') return next_token(c);
-    const unsigned char* begin = data + s.pos + 1;
-    const unsigned char* end = find_first_of3(begin, data + s.count, quote, '\r', '\n');
+    const unsigned char* begin = s.cur + 2;
+    const unsigned char* end = find_first_of3(begin, s.end, quote, '\r', '\n');
     const std::size_t n = static_cast<std::size_t>(end - begin);
-    if (end == data + s.count || *end != quote || n > kMaxTokenText) return next_token(c);
+    if (end == s.end || *end != quote || n > kMaxTokenText) return next_token(c);
     Token& t = c.lex.current;
-    ++s.column;
-    mark_token_start(c, t, s);
+    mark_token_start(c, t, s, s.cur + 1);
     t.text.assign(reinterpret_cast<const char*>(begin), n);
     t.length = static_cast<int>(n);
     t.value = 0;
     t.code = tok::StringLit;
     // The closing quote becomes current and is passed, as the string scanner leaves it.
-    s.pos = static_cast<int>(begin - data);
-    s.ch = quote;
-    skip_buffered_to(s, end + 1);
+    s.cur = end;
     next_char(c);
     c.files.source.first_of_line = false;
     return tok::StringLit;
@@ -773,7 +890,7 @@ void read_key_name(Compilation& c) {
     t.text.clear();
     if (equals_key) t.text.push_back('=');
     for (;;) {
-        int ch = s.ch;
+        int ch = current_char(s);
         if (ch == '>' && !t.text.empty()) break;
         if (t.text.size() >= kMaxTokenText || is_line_end(ch) || ch == kEndOfFileChar) {
             if (!c.lex.skipping) report_msg_here(c, Msg::KeyNotClosed);
@@ -785,7 +902,7 @@ void read_key_name(Compilation& c) {
     t.code = tok::Key;
     t.length = static_cast<int>(t.text.size());
     t.value = 0;
-    if (s.ch == '>') next_char(c);
+    if (current_char(s) == '>') next_char(c);
 }
 
 void read_rest_of_line(Compilation& c) {
@@ -793,10 +910,12 @@ void read_rest_of_line(Compilation& c) {
     SourceState& s = c.files.source;
     // The separator after "$" is skipped; a line end or the end of the file is no separator
     // and stays, so that the line is counted and the end of the file is not read past.
-    if (!is_line_end(s.ch) && s.ch != kEndOfFileChar) next_char(c);
+    if (!is_line_end(current_char(s)) && current_char(s) != kEndOfFileChar) next_char(c);
     t.text.clear();
-    while (!is_line_end(s.ch) && s.ch != kEndOfFileChar && t.text.size() < kMaxTokenText) {
-        t.text.push_back(static_cast<char>(s.ch));
+    for (;;) {
+        const int ch = current_char(s);
+        if (is_line_end(ch) || ch == kEndOfFileChar || t.text.size() >= kMaxTokenText) break;
+        t.text.push_back(static_cast<char>(ch));
         next_char(c);
     }
     t.length = static_cast<int>(t.text.size());
@@ -805,25 +924,27 @@ void read_rest_of_line(Compilation& c) {
 void read_line_into(Compilation& c, std::size_t size, std::string& out) {
     SourceState& s = c.files.source;
     out.clear();
-    while (out.size() + 1 < size && !is_line_end(s.ch) && s.ch != kEndOfFileChar) {
-        out.push_back(static_cast<char>(s.ch));
+    for (;;) {
+        const int ch = current_char(s);
+        if (out.size() + 1 >= size || is_line_end(ch) || ch == kEndOfFileChar) break;
+        out.push_back(static_cast<char>(ch));
         next_char(c);
     }
-    if (is_line_end(s.ch)) skip_line_end(c);
+    if (is_line_end(current_char(s))) skip_line_end(c);
 }
 
 void skip_line_end(Compilation& c) {
     SourceState& s = c.files.source;
     const int file = s.file_index;
-    if (s.ch == '\r') next_char(c);
+    if (current_char(s) == '\r') next_char(c);
     // When an included file ended here, the including file goes on exactly where it was: a
     // line feed it has current is its own line end, not the second half of the included
     // file's last one.
     if (s.file_index != file) return;
-    if (s.ch == '\n') next_char(c);
+    if (current_char(s) == '\n') next_char(c);
     if (s.file_index != file) return;
     ++s.line;
-    s.column = 1;
+    start_line_at(s, s.cur);
     s.first_of_line = true;
 }
 
@@ -835,6 +956,7 @@ void start_replay(Compilation& c, int code, std::string_view text) {
     lx.current.length = static_cast<int>(text.size());
     lx.current.value = 0;
     lx.replay_count = 2;
+    lx.read_at = &kDetourPosition;
 }
 
 void report_missing_token(Compilation& c, int code) {

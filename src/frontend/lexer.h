@@ -21,19 +21,27 @@ inline constexpr int kNumberLimit = 33;              // characters of a number t
 // The current token: its code, text, value and where it began.
 struct Token {
     int code = 0;                 // TokenCode
+    int debug_entry = 0;          // entry of the debugger source table
     TokenText text;               // up to 1024 characters
     int length = 0;               // 0 for numbers
     std::int32_t value = 0;       // numeric value of a number token
     int file = 0;                 // file index (OpenedNames)
     int line = 0;                 // 1-based
     int column = 0;               // 1-based
-    int debug_entry = 0;          // entry of the debugger source table
 };
+
+// A zero byte, which next_token's common path leaves to the general one.
+inline constexpr unsigned char kDetourByte[1] = {0};
+inline constexpr const unsigned char* kDetourPosition = kDetourByte;
 
 struct LexerState {
     Token current;                // CurrentToken
     Token saved;                  // SavedToken
     int replay_count = 0;         // 2, 1, 0: see start_replay
+    // Where next_token finds the read position: the source's (SourceState::cur), or, while a
+    // replay is pending and before the first token, kDetourPosition, so that the common path
+    // needs no test of its own for them.
+    const unsigned char* const* read_at = &kDetourPosition;
     bool reporting = true;        // off while an #if expression is read
     bool skipping = false;        // on while inactive text is skipped
     // The first-of-line flag belongs to the file being read: SourceState::first_of_line.

@@ -51,13 +51,10 @@ void add_debug_source(Compilation& c, std::string_view path) {
 // save, is not part of the text: the first character is the one after it, in column 1.
 void skip_byte_order_mark(Compilation& c) {
     SourceState& s = c.files.source;
-    if (s.ch != 0xEF) return;
     // The mark is whole in the first read unless the file is shorter than three bytes.
-    if (s.count - s.pos < 2 || s.buffer[static_cast<std::size_t>(s.pos)] != 0xBB ||
-        s.buffer[static_cast<std::size_t>(s.pos) + 1] != 0xBF)
-        return;
-    s.pos += 2;
-    s.column = 0;
+    if (s.end - s.cur < 3 || s.cur[0] != 0xEF || s.cur[1] != 0xBB || s.cur[2] != 0xBF) return;
+    s.cur += 2;
+    s.line_origin = reinterpret_cast<std::uintptr_t>(s.cur);  // the next character is in column 1
     next_char(c);
 }
 
@@ -101,38 +98,42 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
     s.buffer.ptr = data;
     s.file_index = static_cast<int>(f.opened_names.size()) - 1;
     s.line = 1;
-    s.column = 0;
     s.first_of_line = true;
     s.slot = slot;
-    s.ch = 0;
     s.eof_seen = false;
     s.saved_system_mode = false;
+    int count = 0;
     if (first_block >= 0) {
         // The block read at the open is the buffer's data now, as a refill would make it: the
         // first character is then read without going through the refill.
         s.first_block = kNoBlockRead;
-        s.count = static_cast<int>(first_block);
+        count = static_cast<int>(first_block);
         s.end_of_data = first_block < kSourceReadSize;
     } else {
         s.first_block = first_block;  // the refill reports the failed read
-        s.count = 0;
         s.end_of_data = false;
     }
-    s.pos = 0;
+    s.end = data + count;
+    s.cur = data;
+    start_line_at(s, data);
     c.lex.current.file = s.file_index;
 
     if (!c.options.system_all) c.system_mode = is_system_extension(path);
-    next_char(c);
-    skip_byte_order_mark(c);
+    if (count == 0) {
+        s.line_origin = reinterpret_cast<std::uintptr_t>(data);  // column 0: the refill counts one
+        next_char_refill(c);  // reports a failed read, or ends an empty file
+    } else {
+        skip_byte_order_mark(c);
+    }
     return slot;
 }
 
-int next_char_refill(Compilation& c) {
+void next_char_refill(Compilation& c) {
     SourceState& s = c.files.source;
-    int result;
-    if (s.end_of_data || s.buffer.empty()) {
-        result = -4;
-    } else {
+    // The next character's column, whichever block it comes from: one more than the current
+    // one (at the end of the file every further step counts one too).
+    const int column = current_column(s) + 1;
+    if (!s.end_of_data && !s.buffer.empty()) {
         // A single read a block: fewer bytes than asked for end the data.
         long n = s.first_block;
         if (n == kNoBlockRead) {
@@ -141,28 +142,23 @@ int next_char_refill(Compilation& c) {
             s.first_block = kNoBlockRead;
             if (n < 0) report_read_error(c, s.slot);
         }
-        if (n < 0) {
-            result = -3;
-        } else {
+        if (n >= 0) {
             if (n < kSourceReadSize) s.end_of_data = true;
-            s.count = static_cast<int>(n);
             // The byte behind the data is no word character: a scan over a word stops there
             // without counting its steps against the end.
             s.buffer[static_cast<std::size_t>(n)] = 0;
-            s.pos = 0;
-            result = n == 0 ? -1 : s.buffer[static_cast<std::size_t>(s.pos++)];
+            if (n > 0) {
+                s.cur = s.buffer.data();
+                s.end = s.cur + n;
+                s.line_origin = reinterpret_cast<std::uintptr_t>(s.cur) - static_cast<std::uintptr_t>(column);
+                return;
+            }
         }
     }
-    ++s.column;
-    if (result >= 0) {
-        s.ch = result;
-        return result;
-    }
-    s.ch = kEndOfFileChar;
+    s.cur = s.end = kNoSourceData;
+    s.line_origin = reinterpret_cast<std::uintptr_t>(s.cur) - static_cast<std::uintptr_t>(column);
     s.eof_seen = true;
-    s.pos = s.count = 0;
     end_of_source(c);
-    return c.files.source.ch;
 }
 
 void end_of_source(Compilation& c) {
@@ -198,13 +194,13 @@ std::vector<std::string> gather_files(Compilation& c, std::string_view pattern) 
         const int list_index = s.file_index;
         std::string line;
         std::string rest;
-        while (s.ch != kEndOfFileChar && s.file_index == list_index) {
+        while (current_char(s) != kEndOfFileChar && s.file_index == list_index) {
             const int line_no = s.line;
             read_line_into(c, kListLineSize, line);
-            if (s.line == line_no && s.ch != kEndOfFileChar) {
+            if (s.line == line_no && current_char(s) != kEndOfFileChar) {
                 // Longer than a name can be: the whole line is left out, so that neither its
                 // beginning nor its rest is compiled as a name of its own.
-                while (s.line == line_no && s.ch != kEndOfFileChar) read_line_into(c, kListLineSize, rest);
+                while (s.line == line_no && current_char(s) != kEndOfFileChar) read_line_into(c, kListLineSize, rest);
                 report_msg_at(c, SourcePos{1, line_no, list_index}, Msg::FileNameTooLong, {line});
                 continue;
             }

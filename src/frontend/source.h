@@ -20,24 +20,21 @@ namespace kc32 {
 int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> at = std::nullopt);
 
 // Called by next_char when the current file is exhausted: closes it and resumes the
-// including file exactly where it was, or leaves the end-of-file character current at the end
-// of the main source.
+// including file exactly where it was, or leaves the end of the main source current.
 void end_of_source(Compilation& c);
 
 // The slow path of next_char: refills the buffer, or ends the file.
-int next_char_refill(Compilation& c);
+void next_char_refill(Compilation& c);
 
-// Makes the next character of the current input current and returns it (256 at the end of
-// the main source); the column advances.
-inline int next_char(Compilation& c) {
+// Makes the next character of the current input current (the end of the main source after
+// its last one); the column follows.
+inline void next_char(Compilation& c) {
     SourceState& s = c.files.source;
-    if (s.pos < s.count) {
-        int ch = s.buffer[static_cast<std::size_t>(s.pos++)];
-        s.ch = ch;
-        ++s.column;
-        return ch;
+    if (s.end - s.cur > 1) {
+        ++s.cur;
+        return;
     }
-    return next_char_refill(c);
+    next_char_refill(c);
 }
 
 // The names to compile for a pattern: the non-empty lines of a list file ("@name"), or the

@@ -91,6 +91,13 @@ public:
         set_size(n);
     }
 
+    // Makes the text the first n (1 to 16) of the sixteen bytes `head` and `tail` hold.
+    void assign_short_word(std::uint64_t head, std::uint64_t tail, std::size_t n) {
+        std::memcpy(chars_, &head, sizeof head);
+        std::memcpy(chars_ + 8, &tail, sizeof tail);
+        set_size(n);
+    }
+
     friend bool operator==(const TokenText& a, const TokenText& b) {
         return std::string_view(a) == std::string_view(b);
     }

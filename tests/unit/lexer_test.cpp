@@ -358,7 +358,7 @@ TEST_F(Lexer, ReadLineInto) {
     open("first\r\n\nthird line is long\nx");
     std::string line;
     std::vector<std::string> lines;
-    while (c.files.source.ch != kEndOfFileChar) {
+    while (current_char(c.files.source) != kEndOfFileChar) {
         read_line_into(c, 11, line);
         lines.push_back(line);
     }
@@ -517,6 +517,8 @@ TEST_F(Lexer, TokensDoNotDependOnWhereAReadBlockEnds) {
         "'open string\r\n",
         "abc@",
         "<Alt X",
+        "a\n\n/* c */\n\n// d\n'str' <K>\n  \n\n x /* e */",
+        "b\n  \n<K> 'q\n\n\n//",
     };
     for (const std::string& f : fragments) {
         const std::string expected = lex_everything(dir, io, out, "\n" + f);

@@ -51,9 +51,9 @@ TEST_F(Source, MainSourceOccupiesSlotOne) {
     EXPECT_EQ(slot, 1);
     EXPECT_EQ(c.files.top, 1);
     EXPECT_TRUE(c.files.table[1].open);
-    EXPECT_EQ(c.files.source.ch, 'x');
+    EXPECT_EQ(current_char(c.files.source), 'x');
     EXPECT_EQ(c.files.source.line, 1);
-    EXPECT_EQ(c.files.source.column, 1);
+    EXPECT_EQ(current_column(c.files.source), 1);
     EXPECT_TRUE(c.files.source.first_of_line);
     EXPECT_EQ(opened_names(), (std::vector<std::string>{dir.at("main.s")}));
 }
@@ -85,13 +85,13 @@ TEST_F(Source, StateOfTheIncludingFileIsRestoredExactly) {
     SourceState before = c.files.source;
     open_source(c, inc);
     next_token(c);  // x: reading past it has ended the included file
-    EXPECT_EQ(c.files.source.ch, before.ch);
+    EXPECT_EQ(current_char(c.files.source), current_char(before));
     EXPECT_EQ(c.files.source.line, before.line);
-    EXPECT_EQ(c.files.source.column, before.column);
+    EXPECT_EQ(current_column(c.files.source), current_column(before));
     EXPECT_EQ(c.files.source.file_index, before.file_index);
     EXPECT_EQ(c.files.source.first_of_line, before.first_of_line);
-    EXPECT_EQ(c.files.source.ch, ' ');
-    EXPECT_EQ(c.files.source.column, 6);
+    EXPECT_EQ(current_char(c.files.source), ' ');
+    EXPECT_EQ(current_column(c.files.source), 6);
 }
 
 TEST_F(Source, IncludedFileEndingWithALineEndKeepsTheIncludingLine) {
@@ -244,7 +244,7 @@ TEST_F(Source, ADirectoryIsNoSourceFile) {
 
 TEST_F(Source, EmptySourceGivesEndOfFile) {
     open_source(c, dir.write("empty.s", ""));
-    EXPECT_EQ(c.files.source.ch, kEndOfFileChar);
+    EXPECT_EQ(current_char(c.files.source), kEndOfFileChar);
     EXPECT_EQ(next_token(c), tok::EndOfFile);
     EXPECT_EQ(c.lex.current.line, 1);
 }

@@ -144,6 +144,52 @@ TEST_F(SourceTexts, SourcesReadingKeptTextsOutliveThem) {
     EXPECT_EQ(out, "");
 }
 
+// A kept text gives the tokens and positions of the file, however near its end a word lies
+// (a word's bytes are loaded sixteen at a time), whether read from the file at the first
+// include or from the kept text at the next, and when the kept texts are dropped while it is
+// read.
+TEST_F(SourceTexts, KeptTextsGiveTheTokensAndPositionsOfTheFile) {
+    const std::vector<std::string> texts = {
+        "abc;", "x = abcdefgh;", "a\n  bcd;", "\tif x;\r\n y", "abcdefghijklmnopq;", "proc P(integer n)\n  x = n+1\n",
+    };
+    for (const std::string& text : texts) {
+        Compilation k{io};
+        k.options.quiet = true;
+        const std::string inc = dir.write("near_end.inc", text);
+        open_source(k, dir.write("main.s", "m n o p q r s t"));
+        next_token(k);  // m
+        const auto read = [&](bool drop_texts) {
+            std::string seen;
+            const int file = k.files.source.file_index;
+            bool first = true;
+            while (next_token(k) != tok::EndOfFile && k.lex.current.file == file) {
+                const Token& t = k.lex.current;
+                seen += t.text + "@" + std::to_string(t.line) + ":" + std::to_string(t.column) + " ";
+                if (first && drop_texts) {
+                    EXPECT_TRUE(erase_file(k, dir.write("gone", "")));
+                    EXPECT_TRUE(k.files.source_texts.empty());
+                }
+                first = false;
+            }
+            return seen;
+        };
+        open_source(k, inc, kAt);
+        const std::string from_file = read(false);
+        open_source(k, inc, kAt);
+        ASSERT_EQ(k.files.table[2].fd, -1) << text;  // read from the kept text
+        EXPECT_EQ(read(false), from_file) << text;
+        open_source(k, inc, kAt);
+        EXPECT_EQ(read(true), from_file) << text;
+        if (text == "x = abcdefgh;") {
+            EXPECT_EQ(from_file, "x@1:1 =@1:3 abcdefgh@1:5 ;@1:13 ");
+        }
+        if (text == "a\n  bcd;") {
+            EXPECT_EQ(from_file, "a@1:1 bcd@2:3 ;@2:6 ");
+        }
+    }
+    EXPECT_EQ(out, "");
+}
+
 // A file longer than one read is read at every open, block by block.
 TEST_F(SourceTexts, ALargeFileIsNotKept) {
     const std::string inc = dir.write("big.inc", std::string(kSourceReadSize, ' ') + "w\n");
