@@ -64,42 +64,11 @@ inline const unsigned char* find_first_of3(const unsigned char* p, const unsigne
     return byte_scan_detail::scalar_find(p, end, a, b, c);
 }
 
-// The first byte of [p, end) equal to a or b; end when there is none. As find_first_of3,
-// with one comparison fewer a step.
+// The first byte of [p, end) equal to a or b; end when there is none. The compiler folds
+// the repeated comparison away, so this costs one comparison a step fewer than three values.
 inline const unsigned char* find_first_of2(const unsigned char* p, const unsigned char* end, unsigned char a,
                                            unsigned char b) {
-#if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
-    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
-    const auto hits = [&](const unsigned char* q) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        return _mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb));
-    };
-    const auto mask = [](__m128i h) { return static_cast<unsigned>(_mm_movemask_epi8(h)); };
-    if (end - p >= 16) {
-        const unsigned m = mask(hits(p));
-        if (m != 0) return p + __builtin_ctz(m);
-        p += 16;
-    }
-    if (end - p >= 32) {
-        const unsigned char* const last = end - 32;  // the last start of a whole step
-        do {
-            const __m128i low = hits(p);
-            const __m128i high = hits(p + 16);
-            if (mask(_mm_or_si128(low, high)) != 0) {
-                const unsigned m = mask(low) | mask(high) << 16;
-                return p + __builtin_ctz(m);
-            }
-            p += 32;
-        } while (p <= last);
-    }
-    while (end - p >= 16) {
-        const unsigned m = mask(hits(p));
-        if (m != 0) return p + __builtin_ctz(m);
-        p += 16;
-    }
-#endif
-    return byte_scan_detail::scalar_find(p, end, a, b, b);
+    return find_first_of3(p, end, a, b, b);
 }
 
 // The number of bytes of [p, end) equal to b. Never reads outside the range.
