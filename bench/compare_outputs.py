@@ -7,7 +7,7 @@ faster without changing what it does must come out IDENTICAL.
 
 The corpus:
   - examples/ and fuzz/corpus/ of this checkout;
-  - with --e2e-dir (for instance build/debug/tests/e2e/Output after a test run), every directory
+  - with --e2e-dir (for instance build/debug/tests/e2e-out after a test run), every directory
     under it that holds a .s or .ui file, compiled there with its neighbours (includes, lists);
   - with --bench-dir (a bench build's bench/ folder), generated programs at several sizes and
     every scaling shape at its largest size and one past it;
