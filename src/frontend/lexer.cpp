@@ -674,6 +674,20 @@ static_assert(kFastBytes.kind[0] == kFastOther, "the stop byte behind the data e
     return next_token(c);
 }
 
+// An LF current whose indentation after it reaches the end of the last block of the file.
+// When that file is an included one, it ends here and the including file goes on where it
+// waited, as skip_blanks would make it go on, its next token taken on the common path; the
+// end of the main source goes to the general path.
+[[gnu::noinline]] int next_token_at_data_end(Compilation& c) {
+    const Files& f = c.files;
+    const SourceState& s = f.source;
+    // An including file waits in the slot below the current one.
+    const bool included = f.top > 1 && !f.table[static_cast<std::size_t>(f.top - 1)].source.buffer.empty();
+    if (s.buffer.empty() || !included) return next_token_general(c);
+    end_of_source(c);
+    return next_token(c);
+}
+
 // "<" current: the key token or the operator, taken by its handler as the general path takes
 // it.
 [[gnu::noinline]] int next_token_less(Compilation& c) {
@@ -722,7 +736,7 @@ int next_token(Compilation& c) {
     const unsigned char* p = *c.lex.read_at;  // s.cur, or the detour's zero byte
     if (*p == '\n') {  // a line end as skip_blanks takes it (at the end of the main source *p is 0)
         const unsigned char* q = skip_spaces(p + 1);
-        if (q == s.end) return next_token_general(c);
+        if (q == s.end) return s.end_of_data ? next_token_at_data_end(c) : next_token_general(c);
         start_line_at(s, p + 1);
         ++s.line;
         s.first_of_line = true;

@@ -167,7 +167,13 @@ void end_of_source(Compilation& c) {
         report_msg_here(c, Msg::IncludeError);
         return;
     }
-    close_file(c, f.top);
+    // A slot that holds a kept text has no descriptor and no mark: closing it only marks it
+    // closed, here without the call that a file on disk needs.
+    FileSlot& ended = f.table[static_cast<std::size_t>(f.top)];
+    if (ended.open && ended.fd < 0 && !ended.delete_on_close)
+        ended.open = false;
+    else
+        close_file(c, f.top);
     // The slot keeps its read buffer for the next file opened in it.
     f.source.buffer = SourceBytes();
     --f.top;

@@ -110,7 +110,8 @@ TEST_F(Source, IncludedFileEndingWithALineEndKeepsTheIncludingLine) {
 // carriage return at the end of the included file must not take the including file's line
 // feed with it.
 TEST_F(Source, IncludedFileEndingsNeverConsumeTheIncludingLineEnd) {
-    const std::vector<std::string> included = {"x", "x\n", "x\r", "x\r\n", "x\n\r", "x // c\r", "x /* c */\r"};
+    const std::vector<std::string> included = {"x",      "x\n",     "x\r",       "x\r\n",       "x\n\r",
+                                               "x\n  ", "x\n\n  ", "x\n \n", "x // c\r", "x /* c */\r"};
     const std::vector<std::string> including = {"\n", "\r\n", "\r"};
     for (const std::string& inc_text : included) {
         for (const std::string& end : including) {
@@ -130,6 +131,25 @@ TEST_F(Source, IncludedFileEndingsNeverConsumeTheIncludingLineEnd) {
             EXPECT_EQ(t.column, 1) << inc_text << " / " << end;
         }
     }
+}
+
+// Files included one in another that end at once, each after a line end: each includer goes
+// on where it waited, down to the main source, which then ends too.
+TEST_F(Source, NestedIncludesEndingTogetherResumeEachIncluder) {
+    std::string inner = dir.write("inner.s", "x\n");
+    std::string outer = dir.write("outer.s", "'inner'\n  ");
+    open_source(c, dir.write("main.s", "'outer' y\n"));
+    EXPECT_EQ(take(), "outer@0:1:1");
+    open_source(c, outer, SourcePos{1, 1, 0});
+    EXPECT_EQ(take(), "inner@1:1:1");
+    open_source(c, inner, SourcePos{1, 1, 1});
+    EXPECT_EQ(take(), "x@2:1:1");
+    EXPECT_EQ(take(), "y@0:1:9");
+    EXPECT_EQ(c.files.top, 1);
+    EXPECT_FALSE(c.files.table[2].open);
+    EXPECT_FALSE(c.files.table[3].open);
+    EXPECT_EQ(next_token(c), tok::EndOfFile);
+    EXPECT_EQ(c.files.top, 0);
 }
 
 TEST_F(Source, NineNestedIncludesAreAcceptedATenthIsTooManyFilesOpen) {
