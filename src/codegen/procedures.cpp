@@ -257,7 +257,7 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         c.gen.decl_context = kContextProcedure;
         p->flags |= SYM_PLACED | SYM_DEFINED;
         p->address = d.entry;
-        progress_dot(c);
+        progress_dot(c, c.console);
         if (debug) debug_begin_procedure(c, *p, name_source);
         compile_local_declarations(c);
         compile_statements(c);
