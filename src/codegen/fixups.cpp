@@ -453,10 +453,15 @@ bool shift_newest_origins(FixupTable& t, int delta, int position) {
     return true;
 }
 
+// Any other shift, out of line so that the common one saves and restores little.
+[[gnu::noinline]] void shift_positions_above(FixupTable& t, int delta, int position) {
+    move_positions_above(t, position, [delta](int p) { return p + delta; });
+}
+
 }  // namespace
 
 void shift_fixups(Compilation& c, FixupTable& t, int delta, int position) {
-    if (!shift_newest_origins(t, delta, position)) move_positions_above(t, position, [delta](int p) { return p + delta; });
+    if (!shift_newest_origins(t, delta, position)) shift_positions_above(t, delta, position);
     if (&t == &c.body_fixups && c.options.debug_info) debug_shift_lines(c, delta, position);
 }
 
