@@ -121,7 +121,7 @@ Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
         if (!existed && earlier(kUnkeptParameters)) report_name_at(c, at, Msg::DuplicateIdentifier, name);
         return s;
     }
-    check_not_keyword(c);
+    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     if (builtin_reserves_name(c, name)) report_name_at(c, at, Msg::ReservedKeyword, name);
     if (earlier(index)) report_name_at(c, at, Msg::DuplicateIdentifier, name);
     if (index < names.size())

@@ -2,6 +2,7 @@
 // objects that may be declared ahead (forward) and completed later by their definition.
 #include "compilation.h"
 #include "frontend/lexer.h"
+#include "frontend/tokens.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed) {
     SourcePos pos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-    check_not_keyword(c);
+    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     Symbol* s = declare_symbol(c, existed, pos, kDeclareGlobal | kDeclareQuiet, c.symbols.global,
                                c.lex.current.text);
     if (existed) {
