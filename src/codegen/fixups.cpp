@@ -430,8 +430,38 @@ void cancel_fixups(FixupTable& t, int lower, int upper) {
     t.by_origin.erase(from, to);
 }
 
-void shift_fixups(Compilation& c, FixupTable& t, int delta, int position) {
+namespace {
+
+// Most shifts move the origins of the newest record or two and no destination: an empty FRAME
+// leaving a body moves the body's calls, the newest records of the global table. Those are
+// moved here, when they stay above the records below them; false, with nothing moved, leaves
+// the shift to move_positions_above.
+bool shift_newest_origins(FixupTable& t, int delta, int position) {
+    if (t.stale || position < -1 || t.destination_bound > position) return false;
+    const auto origin_of = [&t](std::int32_t r) -> std::int32_t& { return t.records[static_cast<std::size_t>(r)].origin; };
+    const auto begin = t.by_origin.begin();
+    const auto end = t.by_origin.end();
+    auto tail = end;
+    for (int i = 0; i < 2 && tail != begin && origin_of(*(tail - 1)) > position; ++i) --tail;
+    if (tail == end) return true;  // nothing lies above the position
+    if (tail != begin && (origin_of(*(tail - 1)) > position || origin_of(*(tail - 1)) > origin_of(*tail) + delta))
+        return false;
+    for (auto at = tail; at != end; ++at) {
+        origin_of(*at) += delta;
+        ++t.visited;
+    }
+    return true;
+}
+
+// Any other shift, out of line so that the common one saves and restores little.
+[[gnu::noinline]] void shift_positions_above(FixupTable& t, int delta, int position) {
     move_positions_above(t, position, [delta](int p) { return p + delta; });
+}
+
+}  // namespace
+
+void shift_fixups(Compilation& c, FixupTable& t, int delta, int position) {
+    if (!shift_newest_origins(t, delta, position)) shift_positions_above(t, delta, position);
     if (&t == &c.body_fixups && c.options.debug_info) debug_shift_lines(c, delta, position);
 }
 

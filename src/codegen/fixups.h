@@ -102,6 +102,13 @@ void cancel_fixups(FixupTable& t, int lower, int upper);
 // Origins and destinations above `position` move by `delta`; for the body table the
 // debugger line records move with them.
 void shift_fixups(Compilation& c, FixupTable& t, int delta, int position);
+// False when no active record of `t` has an origin or a destination above `position` (at
+// least -1), so that shifting the positions above it would change nothing; made inline
+// before a shift that mostly finds nothing to move.
+inline bool has_positions_above(const FixupTable& t, int position) {
+    return t.stale || t.destination_bound > position ||
+           (!t.by_origin.empty() && t.records[static_cast<std::size_t>(t.by_origin.back())].origin > position);
+}
 // Removes the newest record of the table of the current context.
 void drop_last_fixup(Compilation& c);
 // Empties the table and restarts its keys; the continue key stays. The storage is kept for

@@ -132,10 +132,11 @@ void end_bodiless_frame(Compilation& c) {
     // the FRAME just written, so RET follows it; the body table has no record, so the body
     // keeps its bytes; and the frame is empty (nothing reserved a local or a temporary since
     // open_frame), so the FRAME instruction goes again.
-    close_scope(c, false);
+    if (!c.symbols.local.empty()) close_scope(c, false);  // a forward heading's scope is mostly empty
     if (c.diag.error_count == 0) c.gen.body_length = bare_frame_size(d.param_size);
     d.frame_size = 0;
-    shift_fixups(c, c.global_fixups, -kFrameInstructionSize, d.entry);
+    if (has_positions_above(c.global_fixups, d.entry))
+        shift_fixups(c, c.global_fixups, -kFrameInstructionSize, d.entry);
     if (c.options.debug_info) debug_shift_lines(c, -kFrameInstructionSize, d.entry);
     d.code_length = bare_frame_size(d.param_size) - kFrameInstructionSize;
     clear_last_instruction(c);

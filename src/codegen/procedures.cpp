@@ -34,6 +34,12 @@ SourcePos current_pos(const Compilation& c) {
     return SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
 }
 
+// Reports `id` about `name` at `at`; out of line, as it is rare and its argument list would
+// make the headings that report nothing save and restore more.
+[[gnu::noinline]] void report_name_at(Compilation& c, SourcePos at, Msg id, std::string_view name) {
+    report_msg_at(c, at, id, {name});
+}
+
 struct ParamType {
     int type;
     int kind;
@@ -112,12 +118,12 @@ Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
         check_not_keyword(c);
         bool existed = false;
         Symbol* s = declare_symbol(c, existed, at, 0, c.symbols.local, name);
-        if (!existed && earlier(kUnkeptParameters)) report_msg_at(c, at, Msg::DuplicateIdentifier, {name});
+        if (!existed && earlier(kUnkeptParameters)) report_name_at(c, at, Msg::DuplicateIdentifier, name);
         return s;
     }
-    check_not_keyword(c);
-    if (builtin_reserves_name(c, name)) report_msg_at(c, at, Msg::ReservedKeyword, {name});
-    if (earlier(index)) report_msg_at(c, at, Msg::DuplicateIdentifier, {name});
+    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
+    if (builtin_reserves_name(c, name)) report_name_at(c, at, Msg::ReservedKeyword, name);
+    if (earlier(index)) report_name_at(c, at, Msg::DuplicateIdentifier, name);
     if (index < names.size())
         names[index].assign(name);
     else
@@ -251,13 +257,13 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
                std::ranges::equal(previous, p->params);
     };
     if (existed && (external || !same_list()))
-        report_msg_at(c, name_pos, Msg::ErrorInRedeclarationOf, {name});
+        report_name_at(c, name_pos, Msg::ErrorInRedeclarationOf, name);
 
     if (!forward && !external) {
         c.gen.decl_context = kContextProcedure;
         p->flags |= SYM_PLACED | SYM_DEFINED;
         p->address = d.entry;
-        progress_dot(c);
+        progress_dot(c, c.console);
         if (debug) debug_begin_procedure(c, *p, name_source);
         compile_local_declarations(c);
         compile_statements(c);

@@ -11,9 +11,6 @@ constexpr std::string_view kBanner =
     "Compiles Kel macros and user interfaces for the Kerbosa Editor.\n"
     "\n";
 
-// Output is buffered and handed to the sink in large pieces.
-constexpr std::size_t kFlushThreshold = 16 * 1024;
-
 // The banner rule: the first console output of a run is preceded by the banner unless -q.
 void emit(Compilation& c, std::string_view text) {
     Console& con = c.console;
@@ -22,7 +19,7 @@ void emit(Compilation& c, std::string_view text) {
         if (!c.options.quiet) con.pending.append(kBanner);
     }
     con.pending.append(text);
-    if (con.pending.size() >= kFlushThreshold) flush_console(c);
+    if (con.pending.size() >= kConsoleFlushThreshold) flush_console(c);
 }
 
 }  // namespace

@@ -2,22 +2,32 @@
 // objects that may be declared ahead (forward) and completed later by their definition.
 #include "compilation.h"
 #include "frontend/lexer.h"
+#include "frontend/tokens.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
 
+namespace {
+
+// Reports `id` about the current token's text at `pos`; out of line, as it is rare.
+[[gnu::noinline]] void report_name_at(Compilation& c, SourcePos pos, Msg id) {
+    report_msg_at(c, pos, id, {c.lex.current.text});
+}
+
+}  // namespace
+
 Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed) {
     SourcePos pos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-    check_not_keyword(c);
+    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     Symbol* s = declare_symbol(c, existed, pos, kDeclareGlobal | kDeclareQuiet, c.symbols.global,
                                c.lex.current.text);
     if (existed) {
         if (s->kind != kind || s->type != type)
-            report_msg_at(c, pos, Msg::ErrorInRedeclarationOf, {c.lex.current.text});
+            report_name_at(c, pos, Msg::ErrorInRedeclarationOf);
         if (!c.symbols.reading_forward) {
             if (s->flags & (SYM_PLACED | SYM_DEFINED))
-                report_msg_at(c, pos, Msg::DuplicateIdentifier, {c.lex.current.text});
+                report_name_at(c, pos, Msg::DuplicateIdentifier);
             resolve_object_references(c, *s);
             s->file = pos.file;
             s->line = pos.line;

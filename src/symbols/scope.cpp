@@ -8,6 +8,12 @@ namespace kc32 {
 
 namespace {
 
+// Reports `id` about `s` at its declaration. Out of line: its strings would make every scope
+// that reports nothing save and restore more.
+[[gnu::noinline]] void report_at_declaration(Compilation& c, const Symbol& s, Msg id) {
+    report_msg_at(c, SourcePos{s.column, s.line, s.file}, id, {qualified_name(s)});
+}
+
 // The end-of-scope message of one Symbol, if it deserves one.
 void report_unused(Compilation& c, const Symbol& s) {
     if (s.flags & SYM_CONSTANT) return;
@@ -24,7 +30,7 @@ void report_unused(Compilation& c, const Symbol& s) {
         id = Msg::DeclaredButNeverUsed;
     else
         return;
-    report_msg_at(c, SourcePos{s.column, s.line, s.file}, id, {qualified_name(s)});
+    report_at_declaration(c, s, id);
 }
 
 // The message and the debugger record of one Symbol.

@@ -335,6 +335,36 @@ TEST_F(FixupsTest, TableOperationsSkipCancelledRecords) {
     EXPECT_EQ(t.records[2].destination, 47);
 }
 
+TEST_F(FixupsTest, ShiftingTheNewestRecordsKeepsTheOrderByOrigin) {
+    // The newest one or two records are moved on their own when they stay above the records
+    // below them; otherwise, or with more records above the position, the general shift puts
+    // them in order. A cancellation by origin afterwards finds exactly the records in range.
+    struct Case {
+        std::vector<int> origins;
+        int delta;
+        std::vector<int> shifted;
+        int lower, upper;             // cancel_fixups(lower, upper) afterwards
+        std::vector<int> still_active;
+    } cases[] = {
+        {{10, 21}, -3, {10, 18}, 9, 11, {0, 1}},                 // one record, stays above
+        {{10, 21, 22}, -3, {10, 18, 19}, 17, 20, {1, 0, 0}},     // two records, stay above
+        {{10, 21, 22}, -15, {10, 6, 7}, 5, 8, {1, 0, 0}},        // falls below the record at 10
+        {{10, 21, 22, 23}, -1, {10, 20, 21, 22}, 19, 21, {1, 0, 1, 1}},  // three above
+        {{10, 21}, 4, {10, 25}, 20, 30, {1, 0}},                 // moved up
+    };
+    for (const Case& k : cases) {
+        reset_fixup_table(c.global_fixups);
+        FixupTable& t = c.global_fixups;
+        for (int origin : k.origins) add_fixup(c, t, -1, origin, FIX_REF);
+        shift_fixups(c, t, k.delta, 20);
+        for (std::size_t i = 0; i < k.origins.size(); ++i)
+            EXPECT_EQ(t.records[i].origin, k.shifted[i]) << k.delta << " record " << i;
+        cancel_fixups(t, k.lower, k.upper);
+        for (std::size_t i = 0; i < k.origins.size(); ++i)
+            EXPECT_EQ(t.records[i].active, k.still_active[i]) << k.delta << " record " << i;
+    }
+}
+
 TEST_F(FixupsTest, DropAndResetWorkOnTheRightTable) {
     add_fixup(c, c.body_fixups, 0, 1, JMP);
     add_fixup(c, c.global_fixups, 0, 1, FIX_REF);

@@ -151,5 +151,27 @@ TEST(Console, BannerBeforeTheFirstOutputUnlessQuiet) {
     EXPECT_EQ(out.substr(out.size() - 5), "\nx\ny\n");
 }
 
+TEST(Console, ProgressDotsKeepTheBannerRuleAndTheFlushSize) {
+    // The first dot of a run brings the banner; a dot that fills the buffer to its flush size
+    // hands it to the sink, as any other output does, and the dot owes a line break.
+    std::string out;
+    Io io;
+    io.capture = &out;
+    Compilation c{io};
+    progress_dot(c, c.console);
+    EXPECT_EQ(c.console.pending.rfind("Kel Compiler V4.50.rc16 - 2023 Dec 25\n", 0), 0u);
+    EXPECT_EQ(c.console.pending.back(), '.');
+    EXPECT_TRUE(out.empty());
+
+    c.console.pending.resize(kConsoleFlushThreshold - 2, '-');
+    progress_dot(c, c.console);  // one below the flush size: kept
+    EXPECT_TRUE(out.empty());
+    progress_dot(c, c.console);  // at the flush size: handed on
+    EXPECT_EQ(out.size(), kConsoleFlushThreshold);
+    EXPECT_EQ(out.substr(out.size() - 3), "-..");
+    EXPECT_TRUE(c.console.pending.empty());
+    EXPECT_TRUE(c.console.line_break_pending);
+}
+
 }  // namespace
 }  // namespace kc32
