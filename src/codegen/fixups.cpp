@@ -178,10 +178,11 @@ void unlink_record(FixupTable& t, int record) {
     });
 }
 
-// place_fixups in a table without placed chains: the active records of the key's chain (whose
-// slot is `from`) take `position` as their destination and leave the chain, which keeps only
-// the cancelled ones.
-void place_unchained(FixupTable& t, FixupChains::Slot& from, int position) {
+// The active records of the chain whose slot is `from` take `position` as their destination
+// and leave that chain; `relink(record)` then puts each where the table keeps it. The
+// cancelled records stay behind.
+template <typename Relink>
+void move_active_records(FixupTable& t, FixupChains::Slot& from, int position, Relink relink) {
     FixupChains& h = t.chains;
     for (int i = from.first; i != -1;) {
         const int next = h.links[static_cast<std::size_t>(i)].next;
@@ -190,11 +191,17 @@ void place_unchained(FixupTable& t, FixupChains::Slot& from, int position) {
         if (f.active) {
             unlink_from(h, i, [&from]() -> FixupChains::Slot& { return from; });
             f.destination = position;
-            h.links[static_cast<std::size_t>(i)] = {};
+            relink(i);
             t.destination_bound = std::max(t.destination_bound, position);
         }
         i = next;
     }
+}
+
+// place_fixups in a table without placed chains: the moved records belong to no chain.
+void place_unchained(FixupTable& t, FixupChains::Slot& from, int position) {
+    FixupChains& h = t.chains;
+    move_active_records(t, from, position, [&h](int i) { h.links[static_cast<std::size_t>(i)] = {}; });
 }
 
 // Records by origin ------------------------------------------------------------------------
@@ -387,19 +394,7 @@ void place_fixups(FixupTable& t, int key, int position) {
     FixupChains::Slot& to = claim_slot(h, position);
     // Only a key kept in the hash (millions of keys into a run) can have been moved.
     if (key_index(key) == kMostKeySlots) key_slot = &find_slot(h, key);
-    FixupChains::Slot& from = *key_slot;
-    for (int i = from.first; i != -1;) {
-        const int next = h.links[static_cast<std::size_t>(i)].next;
-        ++t.visited;
-        Fixup& f = t.records[static_cast<std::size_t>(i)];
-        if (f.active) {
-            unlink_from(h, i, [&from]() -> FixupChains::Slot& { return from; });
-            f.destination = position;
-            link_to(h, to, i);
-            t.destination_bound = std::max(t.destination_bound, position);
-        }
-        i = next;
-    }
+    move_active_records(t, *key_slot, position, [&h, &to](int i) { link_to(h, to, i); });
 }
 
 bool has_fixup_to(FixupTable& t, int position) {
