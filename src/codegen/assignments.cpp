@@ -180,7 +180,7 @@ Symbol* compile_assignment_to(Compilation& c, Symbol* named) {
     if (s != nullptr && s->type == kTypeRecord) {  // record.member, found without marking it used
         const bool marking = c.symbols.reference_marking;
         c.symbols.reference_marking = false;
-        s = follow_member(c, named);
+        s = follow_record_member(c, named);
         c.symbols.reference_marking = marking;
     }
     if (s == nullptr || s->kind != kKindVariable) {

@@ -71,8 +71,9 @@ void emit_long(Compilation& c, std::int32_t value) {
         report_no_room(c);
         return;
     }
-    auto u = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) c.code.storage[static_cast<std::size_t>(c.code.position++)] = static_cast<std::uint8_t>(u >> shift);
+    const auto u = static_cast<std::uint32_t>(value);
+    std::uint8_t* p = emission_detail::claim(c.code, 4);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
 void emit_bytes(Compilation& c, int length, const void* data) {

@@ -68,8 +68,6 @@ void emit_global_or_wide_load(Compilation& c, int address, bool global) {
     } else if (global) {
         emit_opcode(c, LDGLOBAL);
         emit_word_checked(c, address);
-    } else if (address >= -128 && address <= 127) {
-        emit_opcode_byte(c, LDLOCALB, address);
     } else {
         emit_opcode(c, LDLOCAL);
         emit_word_checked(c, address);
@@ -82,8 +80,6 @@ void emit_global_or_wide_store(Compilation& c, int address, bool global) {
     } else if (global) {
         emit_opcode(c, STGLOBAL);
         emit_word_checked(c, address);
-    } else if (address >= -128 && address <= 127) {
-        emit_opcode_byte(c, STLOCALB, address);
     } else {
         emit_opcode(c, STLOCAL);
         emit_word_checked(c, address);

@@ -50,7 +50,7 @@ void emit_string_literal(Compilation& c, int length, const void* bytes);
 
 // Loads and stores of the integer variable at a frame offset (local) or image address
 // (global), in their short form where the address fits a byte. The short forms of locals,
-// the common case, are inline.
+// the common case, are inline; the other two functions take every other case.
 void emit_global_or_wide_load(Compilation& c, int address, bool global);
 void emit_global_or_wide_store(Compilation& c, int address, bool global);
 inline void emit_load(Compilation& c, int address, bool global) {

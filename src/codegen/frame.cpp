@@ -132,7 +132,8 @@ void end_bodiless_frame(Compilation& c) {
     // the FRAME just written, so RET follows it; the body table has no record, so the body
     // keeps its bytes; and the frame is empty (nothing reserved a local or a temporary since
     // open_frame), so the FRAME instruction goes again.
-    if (!c.symbols.local.empty()) close_scope(c, false);  // a forward heading's scope is mostly empty
+    // Most forward headings leave their scope empty: the test here saves the call.
+    if (!c.symbols.local.empty()) close_scope(c, false);
     if (c.diag.error_count == 0) c.gen.body_length = bare_frame_size(d.param_size);
     d.frame_size = 0;
     if (has_positions_above(c.global_fixups, d.entry))

@@ -223,7 +223,7 @@ namespace {
 }  // namespace
 
 void compile_variable_operand(Compilation& c, ExprDesc& d, Symbol* s) {
-    if (s != nullptr && s->type == kTypeRecord) s = follow_member(c, s);  // record.member
+    s = follow_member(c, s);  // record.member
     if (s == nullptr || s->kind != kKindVariable) {
         report_msg_here(c, Msg::VariableNotFound, {std::string_view(c.lex.current.text)});
         return;

@@ -180,21 +180,13 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list, ParamDescr
         for (std::size_t i = 0; i < params.size(); ++i) pairs[i + 1] = ParamPair{params[i].type, params[i].mode};
         list = pairs;
     }
+    // A `var string` takes two slots: its maximum length lies in the one below its address. The
+    // parameters of a forward heading that kept no Symbol close with it: only the size counts.
     int offset = kFirstParamOffset;
-    if (unkept) {
-        // The parameters of a forward heading close with it: only the size of their area counts.
-        int size = 0;
-        for (const HeadingParam& h : params) size += h.type == kTypeVarString ? 8 : 4;
-        return size;
-    }
     for (auto it = params.rbegin(); it != params.rend(); ++it) {
-        if (it->type == kTypeVarString) {
-            it->symbol->address = offset + 4;  // the maximum length lies in the slot below
-            offset += 8;
-        } else {
-            it->symbol->address = offset;
-            offset += 4;
-        }
+        const bool two_slots = it->type == kTypeVarString;
+        if (!unkept) it->symbol->address = offset + (two_slots ? 4 : 0);
+        offset += two_slots ? 8 : 4;
     }
     return offset - kFirstParamOffset;
 }

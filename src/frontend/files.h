@@ -106,8 +106,12 @@ inline int column_at(const SourceState& s, const unsigned char* p) {
     return static_cast<int>(reinterpret_cast<std::uintptr_t>(p) - s.line_origin);
 }
 inline int current_column(const SourceState& s) { return column_at(s, s.cur); }
-// Makes `p`, a byte of the buffer (or `end`), the first byte of a line: it is in column 1.
-inline void start_line_at(SourceState& s, const unsigned char* p) { s.line_origin = reinterpret_cast<std::uintptr_t>(p) - 1; }
+// Makes `column` the column of `p`, a byte of the buffer (or `end`); the bytes after it follow.
+inline void set_column_at(SourceState& s, const unsigned char* p, int column) {
+    s.line_origin = reinterpret_cast<std::uintptr_t>(p) - static_cast<std::uintptr_t>(column);
+}
+// Makes `p` the first byte of a line: it is in column 1.
+inline void start_line_at(SourceState& s, const unsigned char* p) { set_column_at(s, p, 1); }
 
 // One slot of the file table.
 struct FileSlot {

@@ -365,27 +365,42 @@ bool number(Compilation& c, Token& t, SourceState& s) {
     return false;
 }
 
+// The token position: where `p`, its first character, is.
+inline void mark_token_start(Compilation& c, Token& t, const SourceState& s, const unsigned char* p) {
+    // File and line lie side by side in both records: one 8-byte copy takes them.
+    static_assert(offsetof(SourceState, line) == offsetof(SourceState, file_index) + sizeof(int));
+    static_assert(offsetof(Token, line) == offsetof(Token, file) + sizeof(int));
+    std::memcpy(&t.file, &s.file_index, 2 * sizeof(int));
+    t.column = column_at(s, p);
+    t.debug_entry = c.files.debug_current;
+}
+
+// A string whose opening quote is at `open`, taken in one piece when its closing quote lies in
+// the buffer: the token is marked at the opening quote and gets the text, and the closing quote
+// is passed, as the character-by-character scan below would leave it. False, with nothing
+// changed, when the string does not close within the buffer.
+inline bool take_buffered_string(Compilation& c, Token& t, SourceState& s, const unsigned char* open) {
+    const unsigned char quote = *open;
+    const unsigned char* begin = open + 1;
+    const unsigned char* close = find_first_of3(begin, s.end, quote, '\r', '\n');
+    const std::size_t n = static_cast<std::size_t>(close - begin);
+    if (close == s.end || *close != quote || n > kMaxTokenText) return false;
+    mark_token_start(c, t, s, open);
+    t.text.assign(reinterpret_cast<const char*>(begin), n);
+    t.length = static_cast<int>(n);
+    t.value = 0;
+    t.code = tok::StringLit;
+    s.cur = close;
+    next_char(c);
+    return true;
+}
+
 // A string between double or single quotes; the other quote is an ordinary character.
 bool string(Compilation& c, Token& t, SourceState& s) {
     const int quote = *s.cur;
     const bool skipping = c.lex.skipping;
-    // Usually the whole string and its closing quote are in the buffer: the text is then
-    // taken in one piece and the closing quote becomes the current character, as the loop
-    // below would leave it.
-    {
-        const unsigned char* begin = s.cur + 1;
-        const unsigned char* end = find_first_of3(begin, s.end, static_cast<unsigned char>(quote), '\r', '\n');
-        const std::size_t n = static_cast<std::size_t>(end - begin);
-        if (end != s.end && *end == quote && n <= kMaxTokenText) {
-            t.text.assign(reinterpret_cast<const char*>(begin), n);
-            s.cur = end;  // the closing quote becomes current
-            next_char(c);
-            t.length = static_cast<int>(n);
-            t.value = 0;
-            t.code = tok::StringLit;
-            return false;
-        }
-    }
+    // Usually the whole string and its closing quote are in the buffer.
+    if (take_buffered_string(c, t, s, s.cur)) return false;
     t.text.clear();
     next_char(c);
     for (;;) {
@@ -518,16 +533,6 @@ bool is_reserved_word(std::string_view text) {
     for (const ReservedWord& r : kReservedWords)
         if (equal_no_case(r.word, text)) return true;
     return false;
-}
-
-// The token position: where `p`, its first character, is.
-inline void mark_token_start(Compilation& c, Token& t, const SourceState& s, const unsigned char* p) {
-    // File and line lie side by side in both records: one 8-byte copy takes them.
-    static_assert(offsetof(SourceState, line) == offsetof(SourceState, file_index) + sizeof(int));
-    static_assert(offsetof(Token, line) == offsetof(Token, file) + sizeof(int));
-    std::memcpy(&t.file, &s.file_index, 2 * sizeof(int));
-    t.column = column_at(s, p);
-    t.debug_entry = c.files.debug_current;
 }
 
 // next_token for every case: replay, any gap, any token.
@@ -702,21 +707,10 @@ static_assert(kFastBytes.kind[0] == kFastOther, "the stop byte behind the data e
 // A string at `p`: taken at once when its closing quote and the character after it lie in the
 // buffer, as the string scanner would take it; else left to the general path.
 [[gnu::noinline]] int next_token_string(Compilation& c, const unsigned char* p) {
-    Token& t = c.lex.current;
     SourceState& s = c.files.source;
-    const unsigned char quote = *p;
-    const unsigned char* begin = p + 1;
-    const unsigned char* close = find_first_of3(begin, s.end, quote, '\r', '\n');
-    const std::size_t n = static_cast<std::size_t>(close - begin);
     s.cur = p;
-    if (close == s.end || *close != quote || n > kMaxTokenText || close + 1 == s.end) return next_token_general(c);
-    s.cur = close + 1;
-    mark_token_start(c, t, s, p);
-    t.text.assign(reinterpret_cast<const char*>(begin), n);
-    t.length = static_cast<int>(n);
-    t.value = 0;
-    t.code = tok::StringLit;
-    s.first_of_line = false;
+    if (!take_buffered_string(c, c.lex.current, s, p)) return next_token_general(c);
+    c.files.source.first_of_line = false;  // (passing the quote may have ended an included file)
     return tok::StringLit;
 }
 
@@ -863,19 +857,7 @@ int next_operand_token(Compilation& c) {
     if (c.lex.replay_count != 0 || *s.cur != ' ' || s.end - s.cur <= 1) return next_token(c);
     const unsigned char quote = s.cur[1];
     if (quote != '"' && quote != '\'') return next_token(c);
-    const unsigned char* begin = s.cur + 2;
-    const unsigned char* end = find_first_of3(begin, s.end, quote, '\r', '\n');
-    const std::size_t n = static_cast<std::size_t>(end - begin);
-    if (end == s.end || *end != quote || n > kMaxTokenText) return next_token(c);
-    Token& t = c.lex.current;
-    mark_token_start(c, t, s, s.cur + 1);
-    t.text.assign(reinterpret_cast<const char*>(begin), n);
-    t.length = static_cast<int>(n);
-    t.value = 0;
-    t.code = tok::StringLit;
-    // The closing quote becomes current and is passed, as the string scanner leaves it.
-    s.cur = end;
-    next_char(c);
+    if (!take_buffered_string(c, c.lex.current, s, s.cur + 1)) return next_token(c);
     c.files.source.first_of_line = false;
     return tok::StringLit;
 }

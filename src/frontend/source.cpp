@@ -54,7 +54,7 @@ void skip_byte_order_mark(Compilation& c) {
     // The mark is whole in the first read unless the file is shorter than three bytes.
     if (s.end - s.cur < 3 || s.cur[0] != 0xEF || s.cur[1] != 0xBB || s.cur[2] != 0xBF) return;
     s.cur += 2;
-    s.line_origin = reinterpret_cast<std::uintptr_t>(s.cur);  // the next character is in column 1
+    set_column_at(s, s.cur, 0);  // the next character is in column 1
     next_char(c);
 }
 
@@ -120,7 +120,7 @@ int open_source(Compilation& c, std::string_view path, std::optional<SourcePos> 
 
     if (!c.options.system_all) c.system_mode = is_system_extension(path);
     if (count == 0) {
-        s.line_origin = reinterpret_cast<std::uintptr_t>(data);  // column 0: the refill counts one
+        set_column_at(s, data, 0);  // the refill counts one
         next_char_refill(c);  // reports a failed read, or ends an empty file
     } else {
         skip_byte_order_mark(c);
@@ -150,13 +150,13 @@ void next_char_refill(Compilation& c) {
             if (n > 0) {
                 s.cur = s.buffer.data();
                 s.end = s.cur + n;
-                s.line_origin = reinterpret_cast<std::uintptr_t>(s.cur) - static_cast<std::uintptr_t>(column);
+                set_column_at(s, s.cur, column);
                 return;
             }
         }
     }
     s.cur = s.end = kNoSourceData;
-    s.line_origin = reinterpret_cast<std::uintptr_t>(s.cur) - static_cast<std::uintptr_t>(column);
+    set_column_at(s, s.cur, column);
     s.eof_seen = true;
     end_of_source(c);
 }
