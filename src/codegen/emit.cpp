@@ -98,7 +98,7 @@ void emit_address(Compilation& c, const Symbol& s) {
 void emit_reference_word(Compilation& c, Symbol& s, bool placed) {
     if (!placed) {
         if (s.address > -4) s.address = new_fixup_key(c, c.global_fixups);
-        add_fixup(c, c.global_fixups, s.address, c.code.position, FIX_REF);
+        add_key_reference(c, c.global_fixups, s.address, c.code.position);
     }
     emit_word(c, s.address);
 }

@@ -361,6 +361,29 @@ int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int ki
     return destination;
 }
 
+int add_key_reference(Compilation& c, FixupTable& t, int key, int origin) {
+    // What add_fixup does for a FIX_REF record aimed at `key`, without its general steps,
+    // when the table is up to date, every vector has room for one more, the key's slot exists
+    // and the record lies at or above every origin of the table.
+    std::vector<Fixup>& r = t.records;
+    FixupChains& h = t.chains;
+    const std::size_t k = key_index(key);
+    const std::size_t record = r.size();
+    if (t.stale || k >= h.key_slots.size() || record == r.capacity() || h.links.size() == h.links.capacity() ||
+        t.by_origin.size() == t.by_origin.capacity() ||
+        (!t.by_origin.empty() && r[static_cast<std::size_t>(t.by_origin.back())].origin > origin))
+        return add_fixup(c, t, key, origin, FIX_REF);
+    const Token& tok = c.lex.current;
+    r.push_back({1, FIX_REF, origin, key, tok.file, tok.line, tok.column});
+    h.links.emplace_back();
+    FixupChains::Slot& s = h.key_slots[k];
+    if (s.generation != h.generation) s = {key, -1, h.generation};
+    link_to(h, s, static_cast<int>(record));
+    t.by_origin.push_back(static_cast<std::int32_t>(record));
+    t.destination_bound = std::max(t.destination_bound, key);
+    return key;
+}
+
 int first_fixup_to(FixupTable& t, int destination) {
     refresh(t);
     if (t.chains.slots.empty() && key_index(destination) == kMostKeySlots) return -1;
@@ -573,9 +596,35 @@ void resolve_body_fixups(Compilation& c) {
     if (removed != 0) c.code.last_instruction = -1;
 }
 
+namespace {
+
+// Patches every record of the global table in one pass as long as none would be reported by
+// check_ranges or check_order; false at the first that would, where the checks take over.
+bool patch_sound_references(Compilation& c, const FixupTable& t) {
+    std::uint8_t* const code = c.code.storage.get();
+    const int last = c.code.position - 2;
+    int previous = 0;
+    for (const Fixup& f : t.records) {
+        if (f.active && f.origin != -1) {
+            if (f.origin < previous || f.destination < 0 || f.origin < 0 || f.origin > last) return false;
+            if (is_jump_kind(f.kind) && std::llabs(static_cast<long long>(f.destination) - f.origin) > kLongestJump)
+                return false;
+            code[f.origin] = static_cast<std::uint8_t>(f.destination);
+            code[f.origin + 1] = static_cast<std::uint8_t>(f.destination >> 8);
+        }
+        previous = f.origin;
+    }
+    return true;
+}
+
+}  // namespace
+
 void resolve_global_fixups(Compilation& c) {
     if (c.diag.error_count != 0) return;
     FixupTable& t = c.global_fixups;
+    // The usual case; otherwise the checks report in their order and the patching is done
+    // over (writing the same bytes again where it had begun).
+    if (patch_sound_references(c, t)) return;
     check_ranges(c, t);
     check_order(c, t, 0, c.code.position, false);
     // As far as the compiler knows a byte written could change the table or the buffer: the

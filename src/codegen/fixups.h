@@ -87,6 +87,9 @@ FixupTable& context_fixups(Compilation& c);
 // Appends an active record made at the current token; a destination of -1 takes a new key.
 // Returns the destination.
 int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int kind);
+// add_fixup for a FIX_REF record aimed at the pending key `key`, the reference a call or an
+// object's address leaves until its target is placed; quicker in the usual case.
+int add_key_reference(Compilation& c, FixupTable& t, int key, int origin);
 // The next pending key: -4, -5, -6 ...; running out is "Fixup table overflow".
 int new_fixup_key(Compilation& c, FixupTable& t);
 // The target of `key` is now `position`.
