@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -204,6 +205,100 @@ void place_unchained(FixupTable& t, FixupChains::Slot& from, int position) {
     move_active_records(t, from, position, [&h](int i) { h.links[static_cast<std::size_t>(i)] = {}; });
 }
 
+// Key references ----------------------------------------------------------------------------
+
+// Room for the keys of a run of references is taken in one step: the heads of most runs.
+constexpr std::size_t kFirstReferenceHeads = 4096;
+
+// Makes room for one more reference and for the head of the key at `k`.
+[[gnu::noinline]] void make_reference_room(FixupTable& t, std::size_t k) {
+    if (k >= t.reference_heads.size())
+        t.reference_heads.resize(std::max({k + 1, 2 * t.reference_heads.size(), kFirstReferenceHeads}), -1);
+    KeyReferenceStore& refs = t.references;
+    if (refs.count == refs.blocks.size() * KeyReferenceStore::kBlockSize)
+        refs.blocks.push_back(std::make_unique_for_overwrite<KeyReference[]>(KeyReferenceStore::kBlockSize));
+}
+
+// The bound on the destinations covers the active references too.
+void raise_bound_by_references(FixupTable& t) {
+    for (std::size_t i = 0; i < t.references.size(); ++i) {
+        const KeyReference& r = t.references[i];
+        if (r.active) t.destination_bound = std::max(t.destination_bound, r.destination);
+    }
+}
+
+// Moves the origins and destinations above `position` of the active references to `moved`
+// of them, as move_positions_above does for the records. The origins above the position are
+// the tail of the references; false, with nothing moved, where the tail holds a cancelled
+// reference (which keeps its origin) or would fall below the reference before it: the caller
+// then makes the references records and moves those.
+template <typename Move>
+bool move_references_above(FixupTable& t, int position, Move moved) {
+    KeyReferenceStore& refs = t.references;
+    if (refs.empty()) return true;
+    if (position < -1) return false;
+    std::size_t tail = refs.size();
+    while (tail != 0 && refs[tail - 1].origin > position) {
+        --tail;
+        if (!refs[tail].active) return false;
+    }
+    if (tail != refs.size() && tail != 0 && moved(refs[tail].origin) < refs[tail - 1].origin) return false;
+    for (std::size_t i = tail; i < refs.size(); ++i) {
+        refs[i].origin = moved(refs[i].origin);
+        ++t.visited;
+    }
+    if (t.destination_bound <= position) return true;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        KeyReference& r = refs[i];
+        ++t.visited;
+        if (!r.active || r.destination <= position) continue;
+        r.destination = moved(r.destination);
+        t.destination_bound = std::max(t.destination_bound, r.destination);
+    }
+    return true;
+}
+
+// The active references to `key` take `position` as their destination and leave its chain
+// (place_fixups in a table without placed chains); a key placed at another key makes them
+// records first, which place_fixups then moves.
+void place_references(FixupTable& t, int key, int position) {
+    const std::size_t k = key_index(key);
+    if (k >= t.reference_heads.size() || t.reference_heads[k] == -1) return;
+    if (position < 0) {
+        merge_key_references(t);
+        return;
+    }
+    std::int32_t i = t.reference_heads[k];
+    t.reference_heads[k] = -1;
+    while (i != -1) {
+        KeyReference& r = t.references[static_cast<std::size_t>(i)];
+        ++t.visited;
+        if (r.active) {
+            r.destination = position;
+            t.destination_bound = std::max(t.destination_bound, position);
+        }
+        i = r.next;
+    }
+}
+
+// The references whose origin lies strictly between `lower` and `upper` are cancelled.
+void cancel_references(FixupTable& t, int lower, int upper) {
+    KeyReferenceStore& refs = t.references;
+    // The first reference whose origin lies above `lower`.
+    std::size_t low = 0, high = refs.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (refs[middle].origin > lower)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    for (std::size_t i = low; i < refs.size() && refs[i].origin < upper; ++i) {
+        refs[i].active = 0;
+        ++t.visited;
+    }
+}
+
 // Records by origin ------------------------------------------------------------------------
 
 bool indexed_by_origin(const Fixup& f) { return f.active && f.origin != -1; }
@@ -272,6 +367,7 @@ void rebuild_indices(FixupTable& t) {
     std::stable_sort(t.by_origin.begin(), t.by_origin.end(), [&t](std::int32_t a, std::int32_t b) {
         return t.records[static_cast<std::size_t>(a)].origin < t.records[static_cast<std::size_t>(b)].origin;
     });
+    raise_bound_by_references(t);
     t.visited += static_cast<std::int64_t>(t.records.size());
 }
 
@@ -328,6 +424,14 @@ void move_positions_above(FixupTable& t, int position, Move moved) {
         if (f.destination > position) set_fixup_destination(t, static_cast<int>(i), moved(f.destination));
         t.destination_bound = std::max(t.destination_bound, f.destination);
     }
+    raise_bound_by_references(t);  // moved already by move_references_above
+}
+
+// move_positions_above with the references, which move first.
+template <typename Move>
+void move_all_positions_above(FixupTable& t, int position, Move moved) {
+    if (!move_references_above(t, position, moved)) merge_key_references(t);
+    move_positions_above(t, position, moved);
 }
 
 }  // namespace
@@ -362,26 +466,44 @@ int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int ki
 }
 
 int add_key_reference(Compilation& c, FixupTable& t, int key, int origin) {
-    // What add_fixup does for a FIX_REF record aimed at `key`, without its general steps,
-    // when the table is up to date, every vector has room for one more, the key's slot exists
-    // and the record lies at or above every origin of the table.
-    std::vector<Fixup>& r = t.records;
-    FixupChains& h = t.chains;
+    KeyReferenceStore& refs = t.references;
     const std::size_t k = key_index(key);
-    const std::size_t record = r.size();
-    if (t.stale || k >= h.key_slots.size() || record == r.capacity() || h.links.size() == h.links.capacity() ||
-        t.by_origin.size() == t.by_origin.capacity() ||
-        (!t.by_origin.empty() && r[static_cast<std::size_t>(t.by_origin.back())].origin > origin))
+    if (t.placed_chains || k == kMostKeySlots || (!refs.empty() && refs.back().origin > origin))
         return add_fixup(c, t, key, origin, FIX_REF);
-    const Token& tok = c.lex.current;
-    r.push_back({1, FIX_REF, origin, key, tok.file, tok.line, tok.column});
-    h.links.emplace_back();
-    FixupChains::Slot& s = h.key_slots[k];
-    if (s.generation != h.generation) s = {key, -1, h.generation};
-    link_to(h, s, static_cast<int>(record));
-    t.by_origin.push_back(static_cast<std::int32_t>(record));
+    if (k >= t.reference_heads.size() || refs.count == refs.blocks.size() * KeyReferenceStore::kBlockSize)
+        make_reference_room(t, k);
+    std::int32_t& head = t.reference_heads[k];
+    const std::size_t i = refs.count++;
+    refs[i] = {1, origin, key, head, static_cast<std::int32_t>(t.records.size())};
+    head = static_cast<std::int32_t>(i);
     t.destination_bound = std::max(t.destination_bound, key);
     return key;
+}
+
+std::vector<Fixup> fixups_in_order(const FixupTable& t) {
+    std::vector<Fixup> all;
+    all.reserve(t.records.size() + t.references.size());
+    std::size_t j = 0;
+    const auto take_references = [&](std::size_t made_after) {
+        for (; j < t.references.size() && static_cast<std::size_t>(t.references[j].made_after) <= made_after; ++j) {
+            const KeyReference& r = t.references[j];
+            all.push_back({r.active, FIX_REF, r.origin, r.destination, 0, 0, 0});
+        }
+    };
+    for (std::size_t i = 0; i < t.records.size(); ++i) {
+        take_references(i);
+        all.push_back(t.records[i]);
+    }
+    take_references(SIZE_MAX);
+    return all;
+}
+
+void merge_key_references(FixupTable& t) {
+    if (t.references.empty()) return;
+    t.records = fixups_in_order(t);
+    t.references.clear();
+    t.reference_heads.clear();
+    rebuild_indices(t);
 }
 
 int first_fixup_to(FixupTable& t, int destination) {
@@ -406,7 +528,10 @@ void place_fixups(FixupTable& t, int key, int position) {
     // two chains looked up once instead of at every record. The position's slot is claimed
     // first: claiming may rebuild the slots, which would move the key's.
     refresh(t);
-    if (key == position || t.chains.slots.empty()) return;
+    if (key == position) return;
+    // The references first: a key placed at another key makes them records, placed below.
+    if (!t.references.empty()) place_references(t, key, position);
+    if (t.chains.slots.empty()) return;
     FixupChains& h = t.chains;
     FixupChains::Slot* key_slot = &find_slot(h, key);
     if (key_slot->generation != h.generation || key_slot->first == -1) return;
@@ -430,6 +555,7 @@ bool has_fixup_to(FixupTable& t, int position) {
 
 void cancel_fixups(FixupTable& t, int lower, int upper) {
     refresh(t);
+    if (!t.references.empty()) cancel_references(t, lower, upper);
     if (lower < -1 && upper > -1) {
         // Markers (origin -1) are concerned too: simply look at every record.
         for (Fixup& f : t.records)
@@ -479,12 +605,17 @@ bool shift_newest_origins(FixupTable& t, int delta, int position) {
 }  // namespace
 
 void shift_fixups(Compilation& c, FixupTable& t, int delta, int position) {
+    if (!t.references.empty() && !move_references_above(t, position, [delta](int p) { return p + delta; }))
+        merge_key_references(t);
     if (!shift_newest_origins(t, delta, position)) shift_positions_above(t, delta, position);
     if (&t == &c.body_fixups && c.options.debug_info) debug_shift_lines(c, delta, position);
 }
 
 void drop_last_fixup(Compilation& c) {
     FixupTable& t = context_fixups(c);
+    // The newest may be a reference: it is then the last record once they are merged.
+    if (!t.references.empty() && static_cast<std::size_t>(t.references.back().made_after) >= t.records.size())
+        merge_key_references(t);
     if (t.records.empty()) {
         report_internal(c, message_entry(Msg::FixupError).text);
         return;
@@ -509,6 +640,8 @@ void reset_fixup_table(FixupTable& t) {
     t.key_counter = -3;
     t.reserved = -2;
     t.break_key = 0;
+    t.references.clear();
+    t.reference_heads.clear();
 }
 
 void resolve_body_fixups(Compilation& c) {
@@ -564,7 +697,7 @@ void resolve_body_fixups(Compilation& c) {
         }
         t.stale = true;
         // Of the global table only the records behind the first shortened field move.
-        move_positions_above(c.global_fixups, first, moved);
+        move_all_positions_above(c.global_fixups, first, moved);
         if (c.options.debug_info) debug_move_lines(c.debug_lines, first, moved);
     }
 
@@ -604,17 +737,29 @@ bool patch_sound_references(Compilation& c, const FixupTable& t) {
     std::uint8_t* const code = c.code.storage.get();
     const int last = c.code.position - 2;
     int previous = 0;
-    for (const Fixup& f : t.records) {
-        if (f.active && f.origin != -1) {
-            if (f.origin < previous || f.destination < 0 || f.origin < 0 || f.origin > last) return false;
-            if (is_jump_kind(f.kind) && std::llabs(static_cast<long long>(f.destination) - f.origin) > kLongestJump)
+    const auto patch = [&](int active, int kind, int origin, int destination) {
+        if (active && origin != -1) {
+            if (origin < previous || destination < 0 || origin < 0 || origin > last) return false;
+            if (is_jump_kind(kind) && std::llabs(static_cast<long long>(destination) - origin) > kLongestJump)
                 return false;
-            code[f.origin] = static_cast<std::uint8_t>(f.destination);
-            code[f.origin + 1] = static_cast<std::uint8_t>(f.destination >> 8);
+            code[origin] = static_cast<std::uint8_t>(destination);
+            code[origin + 1] = static_cast<std::uint8_t>(destination >> 8);
         }
-        previous = f.origin;
+        previous = origin;
+        return true;
+    };
+    // The records and the references in the order made.
+    std::size_t j = 0;
+    const std::size_t n = t.records.size();
+    for (std::size_t i = 0;; ++i) {
+        for (; j < t.references.size() && (i >= n || static_cast<std::size_t>(t.references[j].made_after) <= i); ++j) {
+            const KeyReference& r = t.references[j];
+            if (!patch(r.active, FIX_REF, r.origin, r.destination)) return false;
+        }
+        if (i >= n) return true;
+        const Fixup& f = t.records[i];
+        if (!patch(f.active, f.kind, f.origin, f.destination)) return false;
     }
-    return true;
 }
 
 }  // namespace
@@ -625,6 +770,7 @@ void resolve_global_fixups(Compilation& c) {
     // The usual case; otherwise the checks report in their order and the patching is done
     // over (writing the same bytes again where it had begun).
     if (patch_sound_references(c, t)) return;
+    merge_key_references(t);
     check_ranges(c, t);
     check_order(c, t, 0, c.code.position, false);
     // As far as the compiler knows a byte written could change the table or the buffer: the
