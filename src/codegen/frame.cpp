@@ -151,7 +151,13 @@ void end_procedure(Compilation& c, int return_type, const std::string& name) {
         emit_opcode(c, RET);
 
     close_scope(c, false);
-    resolve_body_fixups(c);
+    // A body without jumps or markers keeps its bytes as they are: what resolution does with
+    // it, without the call.
+    const int start = c.gen.body_start;
+    if (c.body_fixups.records.empty() && c.diag.error_count == 0 && start >= 0 && start <= c.code.position)
+        c.gen.body_length = c.code.position - start;
+    else
+        resolve_body_fixups(c);
 
     const int frame_at = d.entry + (d.param_size != 0 ? kFrameInstructionSize : 0);
     const int frame_size = d.local_size + c.expr.temps.peak;

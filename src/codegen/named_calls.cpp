@@ -59,11 +59,11 @@ int compile_named_call(Compilation& c, Symbol& s) {
         const ParamPair* params = s.params.empty() ? nullptr : s.params.data();
         if (s.flags & SYM_EXTERNAL) {
             emit_opcode(c, EXTBEGIN);
-            compile_arguments(c, "", 0, params);
+            compile_procedure_arguments(c, params);
             emit_opcode(c, CALLEXT);
             emit_word(c, s.address);
         } else {
-            compile_arguments(c, "", 0, params);
+            compile_procedure_arguments(c, params);
             emit_opcode(c, CALL);
             emit_reference_word(c, s, placed);
         }
