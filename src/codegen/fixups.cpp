@@ -748,6 +748,18 @@ bool patch_sound_references(Compilation& c, const FixupTable& t) {
         previous = origin;
         return true;
     };
+    // Most programs whose references wait for their targets have no other record: the
+    // references are then the order made, block by block.
+    if (t.records.empty()) {
+        const KeyReferenceStore& refs = t.references;
+        for (std::size_t b = 0; b * KeyReferenceStore::kBlockSize < refs.count; ++b) {
+            const KeyReference* block = refs.blocks[b].get();
+            const std::size_t n = std::min(KeyReferenceStore::kBlockSize, refs.count - b * KeyReferenceStore::kBlockSize);
+            for (std::size_t i = 0; i < n; ++i)
+                if (!patch(block[i].active, FIX_REF, block[i].origin, block[i].destination)) return false;
+        }
+        return true;
+    }
     // The records and the references in the order made.
     std::size_t j = 0;
     const std::size_t n = t.records.size();
