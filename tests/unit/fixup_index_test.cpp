@@ -490,6 +490,14 @@ TEST(FixupIndexTest, ReferencesKeepTheirPlaceInTheOrderMade) {
     EXPECT_EQ(origins_and_destinations(), (Pairs{{7, -4}, {20, -99}}));
     EXPECT_EQ(fixups_in_order(t)[1].origin, 20);
 
+    // A key placed at another key: its references follow that key to its place.
+    reset_fixup_table(t);
+    add_key_reference(c, t, -4, 10);
+    add_key_reference(c, t, -5, 20);
+    place_fixups(t, -4, -5);
+    place_fixups(t, -5, 50);
+    EXPECT_EQ(origins_and_destinations(), (Pairs{{10, 50}, {20, 50}}));
+
     // A reference to a key never placed is reported among the records, in the order made.
     reset_fixup_table(t);
     set_position(c, 40);
