@@ -215,8 +215,10 @@ constexpr std::size_t kFirstReferenceHeads = 4096;
     if (k >= t.reference_heads.size())
         t.reference_heads.resize(std::max({k + 1, 2 * t.reference_heads.size(), kFirstReferenceHeads}), -1);
     KeyReferenceStore& refs = t.references;
-    if (refs.count == refs.blocks.size() * KeyReferenceStore::kBlockSize)
+    if (refs.count == refs.capacity) {
         refs.blocks.push_back(std::make_unique_for_overwrite<KeyReference[]>(KeyReferenceStore::kBlockSize));
+        refs.capacity += KeyReferenceStore::kBlockSize;
+    }
 }
 
 // The bound on the destinations covers the active references too.
@@ -247,6 +249,7 @@ bool move_references_above(FixupTable& t, int position, Move moved) {
         refs[i].origin = moved(refs[i].origin);
         ++t.visited;
     }
+    refs.last_origin = refs.back().origin;
     if (t.destination_bound <= position) return true;
     for (std::size_t i = 0; i < refs.size(); ++i) {
         KeyReference& r = refs[i];
@@ -468,13 +471,12 @@ int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int ki
 int add_key_reference(Compilation& c, FixupTable& t, int key, int origin) {
     KeyReferenceStore& refs = t.references;
     const std::size_t k = key_index(key);
-    if (t.placed_chains || k == kMostKeySlots || (!refs.empty() && refs.back().origin > origin))
-        return add_fixup(c, t, key, origin, FIX_REF);
-    if (k >= t.reference_heads.size() || refs.count == refs.blocks.size() * KeyReferenceStore::kBlockSize)
-        make_reference_room(t, k);
+    if (t.placed_chains || k == kMostKeySlots || refs.last_origin > origin) return add_fixup(c, t, key, origin, FIX_REF);
+    if (k >= t.reference_heads.size() || refs.count == refs.capacity) make_reference_room(t, k);
     std::int32_t& head = t.reference_heads[k];
     const std::size_t i = refs.count++;
     refs[i] = {1, origin, key, head, static_cast<std::int32_t>(t.records.size())};
+    refs.last_origin = origin;
     head = static_cast<std::int32_t>(i);
     t.destination_bound = std::max(t.destination_bound, key);
     return key;

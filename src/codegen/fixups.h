@@ -72,6 +72,8 @@ struct KeyReferenceStore {
     static constexpr std::size_t kBlockSize = 1024;
     std::vector<std::unique_ptr<KeyReference[]>> blocks;
     std::size_t count = 0;
+    std::size_t capacity = 0;                // references the blocks hold
+    std::int32_t last_origin = INT32_MIN;    // the origin of the newest; INT32_MIN when empty
 
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
@@ -79,7 +81,10 @@ struct KeyReferenceStore {
     const KeyReference& operator[](std::size_t i) const { return blocks[i / kBlockSize][i % kBlockSize]; }
     KeyReference& back() { return (*this)[count - 1]; }
     const KeyReference& back() const { return (*this)[count - 1]; }
-    void clear() { count = 0; }
+    void clear() {
+        count = 0;
+        last_origin = INT32_MIN;
+    }
 };
 
 struct FixupTable {
