@@ -66,15 +66,26 @@ void insert_frame_instruction(Compilation& c, int at, int frame_size) {
 
 }  // namespace
 
-void expect_end_of_body(Compilation& c, const std::string& name) {
+namespace {
+
+// `end`, and the name after it when it stands on the same line. The check of the name is
+// out of line: an `end` is mostly followed by the next declaration.
+[[gnu::noinline]] void expect_end_name(Compilation& c, const std::string& name) {
+    if (!names_equal(c.lex.current.text, name)) report_msg_here(c, Msg::IdentifierExpected, {name});
+    next_token(c);
+}
+
+inline void read_end_of_body(Compilation& c, const std::string& name) {
     const int line = c.lex.current.line;
     const int file = c.lex.current.file;
     expect_keyword(c, tok::End);
     const Token& t = c.lex.current;
-    if (t.code != tok::Identifier || t.line != line || t.file != file) return;
-    if (!names_equal(t.text, name)) report_msg_here(c, Msg::IdentifierExpected, {name});
-    next_token(c);
+    if (t.code == tok::Identifier && t.line == line && t.file == file) expect_end_name(c, name);
 }
+
+}  // namespace
+
+void expect_end_of_body(Compilation& c, const std::string& name) { read_end_of_body(c, name); }
 
 int reserve_local(Compilation& c, int size) {
     const long long total = static_cast<long long>(c.decl.local_size) + size;
@@ -137,7 +148,7 @@ void begin_procedure(Compilation& c, int param_size) {
 void end_procedure(Compilation& c, int return_type, const std::string& name) {
     DeclState& d = c.decl;
     if (c.gen.decl_context == kContextProcedure) {
-        expect_end_of_body(c, name);
+        read_end_of_body(c, name);
         if (return_type != kTypeNone &&
             (last_opcode(c) != RET || has_fixup_to(c.body_fixups, c.code.position))) {
             report_msg_here(c, Msg::ReturnValueExpected);
