@@ -630,12 +630,7 @@ void drop_last_fixup(Compilation& c) {
     t.chains.links.pop_back();
 }
 
-void reset_fixup_table(FixupTable& t) {
-    // Most bodies leave the table as a reset leaves it: no record, no key handed out, no loop
-    // open. Slots that a dropped record left claimed hold no record and answer as free ones.
-    if (t.records.empty() && t.key_counter == -3 && t.reserved == -2 && t.break_key == 0 && !t.stale &&
-        t.destination_bound == INT32_MIN && t.references.empty())
-        return;
+void empty_fixup_table(FixupTable& t) {
     // The storage is kept for the next body: only the contents go.
     t.records.clear();
     t.chains.links.clear();

@@ -164,7 +164,16 @@ void merge_key_references(FixupTable& t);
 void drop_last_fixup(Compilation& c);
 // Empties the table and restarts its keys; the continue key stays. The storage is kept for
 // the records of the next body.
-void reset_fixup_table(FixupTable& t);
+void empty_fixup_table(FixupTable& t);
+// empty_fixup_table, made only when the table is not already as it leaves it: most bodies
+// leave no record, no key handed out and no loop open, and are followed by one that resets
+// the table (slots that a dropped record left claimed hold no record and answer as free ones).
+inline void reset_fixup_table(FixupTable& t) {
+    if (t.records.empty() && t.key_counter == -3 && t.reserved == -2 && t.break_key == 0 && !t.stale &&
+        t.destination_bound == INT32_MIN && t.references.empty())
+        return;
+    empty_fixup_table(t);
+}
 
 // End of a body: chooses the short form of every jump that fits, compacts the body and
 // patches every displacement.
