@@ -2,6 +2,7 @@
 // over in the parameter's passing mode.
 #include "codegen/calls.h"
 #include "codegen/code_buffer.h"
+#include "codegen/declarations.h"
 #include "codegen/emit.h"
 #include "codegen/expressions.h"
 #include "codegen/fixups.h"
@@ -269,6 +270,33 @@ void compile_arguments(Compilation& c, std::string_view name, int omissible, con
             else
                 compile_argument(c, type, arg);
         }
+        pass_argument(c, arg);
+    }
+    c.expr.argument_list = saved;
+}
+
+void compile_procedure_arguments(Compilation& c, const ParamPair* params) {
+    if (params == nullptr) return;
+    const bool saved = c.expr.argument_list;
+    c.expr.argument_list = true;
+    const int n = params[0].type;
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) expect_comma(c);
+        const ParamPair p = params[i];
+        if (p.type == kTypeInteger && p.mode == kPassInteger) {
+            // What compile_argument and pass_argument do with it: its value, pushed.
+            ExprDesc d;
+            compile_numeric(c, d);
+            emit_push(c);
+            continue;
+        }
+        Argument arg;
+        arg.mode = p.mode;
+        const int code = c.lex.current.code;
+        if ((arg.mode & kModeEmpty) && (code == tok::Comma || (code == tok::RParen && i == n)))
+            emit_literal(c, -1);
+        else
+            compile_argument(c, p.type, arg);
         pass_argument(c, arg);
     }
     c.expr.argument_list = saved;

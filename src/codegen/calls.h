@@ -28,6 +28,9 @@ int compile_named_call(Compilation& c, Symbol& s);
 // The arguments between the parentheses for the parameter list `params` (null: none); the
 // last `omissible` parameters may be left out. `name` decides one default (SubStr).
 void compile_arguments(Compilation& c, std::string_view name, int omissible, const ParamPair* params);
+// The arguments of a call of a procedure of the program or of a DLL: compile_arguments with
+// none that may be left out; an integer passed as a number goes the short way.
+void compile_procedure_arguments(Compilation& c, const ParamPair* params);
 // The inside of a call of a built-in without parameter list, with its repeat count if any.
 void compile_counted(Compilation& c, const BuiltinCommand& b);
 // The free item list of the output commands, joined into one string.

@@ -2,6 +2,7 @@
 // it belongs to, and whether a DLL or binary block is being read.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct DeclState {
     int local_size = 0;       // L: bytes of locals below the frame base
     int code_length = 0;      // bytes of its code once it has ended
     int frame_size = 0;       // L + T: its local frame once it has ended
+    // A procedure body's FRAME instruction is written at its end, and only when the frame is
+    // not empty; until then the image keeps room for it (frame.cpp).
+    bool frame_held = false;
+    std::size_t frame_first_line = 0;  // the first debugger line record of the held body
     Symbol* procedure = nullptr;  // the procedure whose heading or body is being read
 
     bool external_block = false;  // a DLL or binary block is being read

@@ -95,14 +95,6 @@ void emit_address(Compilation& c, const Symbol& s) {
     emit_word_checked(c, s.address);
 }
 
-void emit_reference_word(Compilation& c, Symbol& s, bool placed) {
-    if (!placed) {
-        if (s.address > -4) s.address = new_fixup_key(c, c.global_fixups);
-        add_fixup(c, c.global_fixups, s.address, c.code.position, FIX_REF);
-    }
-    emit_word(c, s.address);
-}
-
 void emit_load_value(Compilation& c, const Symbol& s) {
     emit_load(c, s);
     if (s.type & kTypeHoldsReference) emit_opcode(c, LDIND);

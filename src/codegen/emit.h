@@ -75,7 +75,14 @@ void emit_load_at(Compilation& c, const Symbol& s, int displacement);
 void emit_address(Compilation& c, const Symbol& s);
 // The 16-bit image address of a global object (procedure, menu, key definition ...); while
 // it is not `placed`, its pending key, with a global fixup that fills in the address once it is.
-void emit_reference_word(Compilation& c, Symbol& s, bool placed);
+// Inline: every call of a procedure ends with it.
+inline void emit_reference_word(Compilation& c, Symbol& s, bool placed) {
+    if (!placed) {
+        if (s.address > -4) s.address = new_fixup_key(c, c.global_fixups);
+        add_key_reference(c, c.global_fixups, s.address, c.code.position);
+    }
+    emit_word(c, s.address);
+}
 // The variable's value, following the reference its slot holds when its type says so.
 void emit_load_value(Compilation& c, const Symbol& s);
 // Stores the accumulator into the variable; through a reference the reference must have

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -204,6 +205,103 @@ void place_unchained(FixupTable& t, FixupChains::Slot& from, int position) {
     move_active_records(t, from, position, [&h](int i) { h.links[static_cast<std::size_t>(i)] = {}; });
 }
 
+// Key references ----------------------------------------------------------------------------
+
+// Room for the keys of a run of references is taken in one step: the heads of most runs.
+constexpr std::size_t kFirstReferenceHeads = 4096;
+
+// Makes room for one more reference and for the head of the key at `k`.
+[[gnu::noinline]] void make_reference_room(FixupTable& t, std::size_t k) {
+    if (k >= t.reference_heads.size())
+        t.reference_heads.resize(std::max({k + 1, 2 * t.reference_heads.size(), kFirstReferenceHeads}), -1);
+    KeyReferenceStore& refs = t.references;
+    if (refs.count == refs.capacity) {
+        refs.blocks.push_back(std::make_unique_for_overwrite<KeyReference[]>(KeyReferenceStore::kBlockSize));
+        refs.capacity += KeyReferenceStore::kBlockSize;
+    }
+}
+
+// The bound on the destinations covers the active references too.
+void raise_bound_by_references(FixupTable& t) {
+    for (std::size_t i = 0; i < t.references.size(); ++i) {
+        const KeyReference& r = t.references[i];
+        if (r.active) t.destination_bound = std::max(t.destination_bound, r.destination);
+    }
+}
+
+// Moves the origins and destinations above `position` of the active references to `moved`
+// of them, as move_positions_above does for the records. The origins above the position are
+// the tail of the references; false, with nothing moved, where the tail holds a cancelled
+// reference (which keeps its origin) or would fall below the reference before it: the caller
+// then makes the references records and moves those.
+template <typename Move>
+bool move_references_above(FixupTable& t, int position, Move moved) {
+    KeyReferenceStore& refs = t.references;
+    if (refs.empty()) return true;
+    if (position < -1) return false;
+    std::size_t tail = refs.size();
+    while (tail != 0 && refs[tail - 1].origin > position) {
+        --tail;
+        if (!refs[tail].active) return false;
+    }
+    if (tail != refs.size() && tail != 0 && moved(refs[tail].origin) < refs[tail - 1].origin) return false;
+    for (std::size_t i = tail; i < refs.size(); ++i) {
+        refs[i].origin = moved(refs[i].origin);
+        ++t.visited;
+    }
+    refs.last_origin = refs.back().origin;
+    if (t.destination_bound <= position) return true;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        KeyReference& r = refs[i];
+        ++t.visited;
+        if (!r.active || r.destination <= position) continue;
+        r.destination = moved(r.destination);
+        t.destination_bound = std::max(t.destination_bound, r.destination);
+    }
+    return true;
+}
+
+// The active references to `key` take `position` as their destination and leave its chain
+// (place_fixups in a table without placed chains); a key placed at another key makes them
+// records first, which place_fixups then moves.
+void place_references(FixupTable& t, int key, int position) {
+    const std::size_t k = key_index(key);
+    if (k >= t.reference_heads.size() || t.reference_heads[k] == -1) return;
+    if (position < 0) {
+        merge_key_references(t);
+        return;
+    }
+    std::int32_t i = t.reference_heads[k];
+    t.reference_heads[k] = -1;
+    while (i != -1) {
+        KeyReference& r = t.references[static_cast<std::size_t>(i)];
+        ++t.visited;
+        if (r.active) {
+            r.destination = position;
+            t.destination_bound = std::max(t.destination_bound, position);
+        }
+        i = r.next;
+    }
+}
+
+// The references whose origin lies strictly between `lower` and `upper` are cancelled.
+void cancel_references(FixupTable& t, int lower, int upper) {
+    KeyReferenceStore& refs = t.references;
+    // The first reference whose origin lies above `lower`.
+    std::size_t low = 0, high = refs.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (refs[middle].origin > lower)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    for (std::size_t i = low; i < refs.size() && refs[i].origin < upper; ++i) {
+        refs[i].active = 0;
+        ++t.visited;
+    }
+}
+
 // Records by origin ------------------------------------------------------------------------
 
 bool indexed_by_origin(const Fixup& f) { return f.active && f.origin != -1; }
@@ -272,6 +370,7 @@ void rebuild_indices(FixupTable& t) {
     std::stable_sort(t.by_origin.begin(), t.by_origin.end(), [&t](std::int32_t a, std::int32_t b) {
         return t.records[static_cast<std::size_t>(a)].origin < t.records[static_cast<std::size_t>(b)].origin;
     });
+    raise_bound_by_references(t);
     t.visited += static_cast<std::int64_t>(t.records.size());
 }
 
@@ -328,6 +427,14 @@ void move_positions_above(FixupTable& t, int position, Move moved) {
         if (f.destination > position) set_fixup_destination(t, static_cast<int>(i), moved(f.destination));
         t.destination_bound = std::max(t.destination_bound, f.destination);
     }
+    raise_bound_by_references(t);  // moved already by move_references_above
+}
+
+// move_positions_above with the references, which move first.
+template <typename Move>
+void move_all_positions_above(FixupTable& t, int position, Move moved) {
+    if (!move_references_above(t, position, moved)) merge_key_references(t);
+    move_positions_above(t, position, moved);
 }
 
 }  // namespace
@@ -361,6 +468,46 @@ int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int ki
     return destination;
 }
 
+int add_key_reference(Compilation& c, FixupTable& t, int key, int origin) {
+    KeyReferenceStore& refs = t.references;
+    const std::size_t k = key_index(key);
+    if (t.placed_chains || k == kMostKeySlots || refs.last_origin > origin) return add_fixup(c, t, key, origin, FIX_REF);
+    if (k >= t.reference_heads.size() || refs.count == refs.capacity) make_reference_room(t, k);
+    std::int32_t& head = t.reference_heads[k];
+    const std::size_t i = refs.count++;
+    refs[i] = {1, origin, key, head, static_cast<std::int32_t>(t.records.size())};
+    refs.last_origin = origin;
+    head = static_cast<std::int32_t>(i);
+    t.destination_bound = std::max(t.destination_bound, key);
+    return key;
+}
+
+std::vector<Fixup> fixups_in_order(const FixupTable& t) {
+    std::vector<Fixup> all;
+    all.reserve(t.records.size() + t.references.size());
+    std::size_t j = 0;
+    const auto take_references = [&](std::size_t made_after) {
+        for (; j < t.references.size() && static_cast<std::size_t>(t.references[j].made_after) <= made_after; ++j) {
+            const KeyReference& r = t.references[j];
+            all.push_back({r.active, FIX_REF, r.origin, r.destination, 0, 0, 0});
+        }
+    };
+    for (std::size_t i = 0; i < t.records.size(); ++i) {
+        take_references(i);
+        all.push_back(t.records[i]);
+    }
+    take_references(SIZE_MAX);
+    return all;
+}
+
+void merge_key_references(FixupTable& t) {
+    if (t.references.empty()) return;
+    t.records = fixups_in_order(t);
+    t.references.clear();
+    t.reference_heads.clear();
+    rebuild_indices(t);
+}
+
 int first_fixup_to(FixupTable& t, int destination) {
     refresh(t);
     if (t.chains.slots.empty() && key_index(destination) == kMostKeySlots) return -1;
@@ -383,7 +530,10 @@ void place_fixups(FixupTable& t, int key, int position) {
     // two chains looked up once instead of at every record. The position's slot is claimed
     // first: claiming may rebuild the slots, which would move the key's.
     refresh(t);
-    if (key == position || t.chains.slots.empty()) return;
+    if (key == position) return;
+    // The references first: a key placed at another key makes them records, placed below.
+    if (!t.references.empty()) place_references(t, key, position);
+    if (t.chains.slots.empty()) return;
     FixupChains& h = t.chains;
     FixupChains::Slot* key_slot = &find_slot(h, key);
     if (key_slot->generation != h.generation || key_slot->first == -1) return;
@@ -407,6 +557,7 @@ bool has_fixup_to(FixupTable& t, int position) {
 
 void cancel_fixups(FixupTable& t, int lower, int upper) {
     refresh(t);
+    if (!t.references.empty()) cancel_references(t, lower, upper);
     if (lower < -1 && upper > -1) {
         // Markers (origin -1) are concerned too: simply look at every record.
         for (Fixup& f : t.records)
@@ -456,12 +607,17 @@ bool shift_newest_origins(FixupTable& t, int delta, int position) {
 }  // namespace
 
 void shift_fixups(Compilation& c, FixupTable& t, int delta, int position) {
+    if (!t.references.empty() && !move_references_above(t, position, [delta](int p) { return p + delta; }))
+        merge_key_references(t);
     if (!shift_newest_origins(t, delta, position)) shift_positions_above(t, delta, position);
     if (&t == &c.body_fixups && c.options.debug_info) debug_shift_lines(c, delta, position);
 }
 
 void drop_last_fixup(Compilation& c) {
     FixupTable& t = context_fixups(c);
+    // The newest may be a reference: it is then the last record once they are merged.
+    if (!t.references.empty() && static_cast<std::size_t>(t.references.back().made_after) >= t.records.size())
+        merge_key_references(t);
     if (t.records.empty()) {
         report_internal(c, message_entry(Msg::FixupError).text);
         return;
@@ -474,7 +630,7 @@ void drop_last_fixup(Compilation& c) {
     t.chains.links.pop_back();
 }
 
-void reset_fixup_table(FixupTable& t) {
+void empty_fixup_table(FixupTable& t) {
     // The storage is kept for the next body: only the contents go.
     t.records.clear();
     t.chains.links.clear();
@@ -486,6 +642,8 @@ void reset_fixup_table(FixupTable& t) {
     t.key_counter = -3;
     t.reserved = -2;
     t.break_key = 0;
+    t.references.clear();
+    t.reference_heads.clear();
 }
 
 void resolve_body_fixups(Compilation& c) {
@@ -541,7 +699,7 @@ void resolve_body_fixups(Compilation& c) {
         }
         t.stale = true;
         // Of the global table only the records behind the first shortened field move.
-        move_positions_above(c.global_fixups, first, moved);
+        move_all_positions_above(c.global_fixups, first, moved);
         if (c.options.debug_info) debug_move_lines(c.debug_lines, first, moved);
     }
 
@@ -573,9 +731,60 @@ void resolve_body_fixups(Compilation& c) {
     if (removed != 0) c.code.last_instruction = -1;
 }
 
+namespace {
+
+// Patches every record of the global table in one pass as long as none would be reported by
+// check_ranges or check_order; false at the first that would, where the checks take over.
+bool patch_sound_references(Compilation& c, const FixupTable& t) {
+    std::uint8_t* const code = c.code.storage.get();
+    const int last = c.code.position - 2;
+    int previous = 0;
+    const auto patch = [&](int active, int kind, int origin, int destination) {
+        if (active && origin != -1) {
+            if (origin < previous || destination < 0 || origin < 0 || origin > last) return false;
+            if (is_jump_kind(kind) && std::llabs(static_cast<long long>(destination) - origin) > kLongestJump)
+                return false;
+            code[origin] = static_cast<std::uint8_t>(destination);
+            code[origin + 1] = static_cast<std::uint8_t>(destination >> 8);
+        }
+        previous = origin;
+        return true;
+    };
+    // Most programs whose references wait for their targets have no other record: the
+    // references are then the order made, block by block.
+    if (t.records.empty()) {
+        const KeyReferenceStore& refs = t.references;
+        for (std::size_t b = 0; b * KeyReferenceStore::kBlockSize < refs.count; ++b) {
+            const KeyReference* block = refs.blocks[b].get();
+            const std::size_t n = std::min(KeyReferenceStore::kBlockSize, refs.count - b * KeyReferenceStore::kBlockSize);
+            for (std::size_t i = 0; i < n; ++i)
+                if (!patch(block[i].active, FIX_REF, block[i].origin, block[i].destination)) return false;
+        }
+        return true;
+    }
+    // The records and the references in the order made.
+    std::size_t j = 0;
+    const std::size_t n = t.records.size();
+    for (std::size_t i = 0;; ++i) {
+        for (; j < t.references.size() && (i >= n || static_cast<std::size_t>(t.references[j].made_after) <= i); ++j) {
+            const KeyReference& r = t.references[j];
+            if (!patch(r.active, FIX_REF, r.origin, r.destination)) return false;
+        }
+        if (i >= n) return true;
+        const Fixup& f = t.records[i];
+        if (!patch(f.active, f.kind, f.origin, f.destination)) return false;
+    }
+}
+
+}  // namespace
+
 void resolve_global_fixups(Compilation& c) {
     if (c.diag.error_count != 0) return;
     FixupTable& t = c.global_fixups;
+    // The usual case; otherwise the checks report in their order and the patching is done
+    // over (writing the same bytes again where it had begun).
+    if (patch_sound_references(c, t)) return;
+    merge_key_references(t);
     check_ranges(c, t);
     check_order(c, t, 0, c.code.position, false);
     // As far as the compiler knows a byte written could change the table or the buffer: the

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kc32 {
@@ -51,6 +53,40 @@ struct FixupChains {
     std::size_t used = 0;         // slots in use in `slots`
 };
 
+// A reference of a table without placed chains (the global one) to a pending key, made by
+// add_key_reference: the call of a procedure not yet placed, an object's address. It is kept
+// apart from the records, with no index but a chain by key and the order of origins, which
+// it is made in. Its token position is not kept: only a jump's is ever reported.
+// A plain aggregate, so that the vector moves them as bytes when it grows.
+struct KeyReference {
+    std::int32_t active;
+    std::int32_t origin;
+    std::int32_t destination;  // the key until it is placed
+    std::int32_t next;         // the reference to the same key made before it; -1 at the end
+    std::int32_t made_after;   // records made before it: its place in the order made
+};
+
+// The references of a table, in blocks that stay where they are: growing copies nothing, and
+// emptying keeps the blocks for the next run of references.
+struct KeyReferenceStore {
+    static constexpr std::size_t kBlockSize = 1024;
+    std::vector<std::unique_ptr<KeyReference[]>> blocks;
+    std::size_t count = 0;
+    std::size_t capacity = 0;                // references the blocks hold
+    std::int32_t last_origin = INT32_MIN;    // the origin of the newest; INT32_MIN when empty
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    KeyReference& operator[](std::size_t i) { return blocks[i / kBlockSize][i % kBlockSize]; }
+    const KeyReference& operator[](std::size_t i) const { return blocks[i / kBlockSize][i % kBlockSize]; }
+    KeyReference& back() { return (*this)[count - 1]; }
+    const KeyReference& back() const { return (*this)[count - 1]; }
+    void clear() {
+        count = 0;
+        last_origin = INT32_MIN;
+    }
+};
+
 struct FixupTable {
     std::vector<Fixup> records;     // in the order made
     std::int32_t key_counter = -3;  // the next pending key is one below
@@ -79,6 +115,11 @@ struct FixupTable {
     // thousands of places the procedures of a program take. On such a table first_fixup_to,
     // has_fixup_to and retarget_fixups answer for pending keys only.
     bool placed_chains = true;
+    // The references made by add_key_reference, ascending by origin and in the order made
+    // (table without placed chains only). Anything that would break that order turns them
+    // into records first (merge_key_references).
+    KeyReferenceStore references;
+    std::vector<std::int32_t> reference_heads;  // by key (-1 - key): its newest reference, or -1
 };
 
 // The global table in the top-level context, the body table otherwise.
@@ -87,6 +128,10 @@ FixupTable& context_fixups(Compilation& c);
 // Appends an active record made at the current token; a destination of -1 takes a new key.
 // Returns the destination.
 int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int kind);
+// add_fixup for a FIX_REF record aimed at the pending key `key`, the reference a call or an
+// object's address leaves until its target is placed. A table without placed chains keeps it
+// as a KeyReference when it lies at or above the references before it.
+int add_key_reference(Compilation& c, FixupTable& t, int key, int origin);
 // The next pending key: -4, -5, -6 ...; running out is "Fixup table overflow".
 int new_fixup_key(Compilation& c, FixupTable& t);
 // The target of `key` is now `position`.
@@ -107,13 +152,28 @@ void shift_fixups(Compilation& c, FixupTable& t, int delta, int position);
 // before a shift that mostly finds nothing to move.
 inline bool has_positions_above(const FixupTable& t, int position) {
     return t.stale || t.destination_bound > position ||
-           (!t.by_origin.empty() && t.records[static_cast<std::size_t>(t.by_origin.back())].origin > position);
+           (!t.by_origin.empty() && t.records[static_cast<std::size_t>(t.by_origin.back())].origin > position) ||
+           (!t.references.empty() && t.references.back().origin > position);
 }
+// The records and the references of `t` as one list in the order made, the references as
+// FIX_REF records.
+std::vector<Fixup> fixups_in_order(const FixupTable& t);
+// Makes the references of `t` records like the others, in their place in the order made.
+void merge_key_references(FixupTable& t);
 // Removes the newest record of the table of the current context.
 void drop_last_fixup(Compilation& c);
 // Empties the table and restarts its keys; the continue key stays. The storage is kept for
 // the records of the next body.
-void reset_fixup_table(FixupTable& t);
+void empty_fixup_table(FixupTable& t);
+// empty_fixup_table, made only when the table is not already as it leaves it: most bodies
+// leave no record, no key handed out and no loop open, and are followed by one that resets
+// the table (slots that a dropped record left claimed hold no record and answer as free ones).
+inline void reset_fixup_table(FixupTable& t) {
+    if (t.records.empty() && t.key_counter == -3 && t.reserved == -2 && t.break_key == 0 && !t.stale &&
+        t.destination_bound == INT32_MIN && t.references.empty())
+        return;
+    empty_fixup_table(t);
+}
 
 // End of a body: chooses the short form of every jump that fits, compacts the body and
 // patches every displacement.

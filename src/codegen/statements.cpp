@@ -88,12 +88,11 @@ void compile_identifier_statement(Compilation& c) {
         compile_assignment_to(c, s);
         return;
     }
-    const std::string name = c.lex.current.text;
-    const SourcePos at = current_pos(c);
     if (s != nullptr) {
+        // The current token is still the name: it is read from there before the next one.
         switch (s->kind) {
             case kKindLabel:
-                define_label(c, at, name);
+                define_label(c, current_pos(c), c.lex.current.text);
                 next_token(c);
                 expect_token(c, tok::Colon);
                 return;
@@ -103,11 +102,13 @@ void compile_identifier_statement(Compilation& c) {
                 compile_named_call(c, *s);
                 return;
             default:
-                report_msg_here(c, Msg::InvalidUseOfIdentifier, {std::string_view(name)});
+                report_msg_here(c, Msg::InvalidUseOfIdentifier, {std::string_view(c.lex.current.text)});
                 next_token(c);
                 return;
         }
     }
+    const std::string name = c.lex.current.text;
+    const SourcePos at = current_pos(c);
     if (const BuiltinCommand* b = find_builtin_current(c)) {
         compile_builtin_call(c, *b);
         return;

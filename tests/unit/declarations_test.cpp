@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/code_buffer.h"
+#include "codegen/debug_lines.h"
 #include "codegen/declarations.h"
 #include "codegen/emit.h"
 #include "codegen/fixups.h"
@@ -346,6 +347,69 @@ TEST_F(DeclarationsTest, RemovingTheEmptyFrameMovesLaterReferencesBackByThree) {
         EXPECT_EQ(bytes(), expected);
         EXPECT_EQ(c.global_fixups.records.at(0).origin, params ? 4 : 1);
         EXPECT_EQ(c.decl.code_length, static_cast<int>(expected.size()));
+    }
+}
+
+// A procedure's heading is read at the top level, where the FRAME is held back until the end:
+// the image is as if it had been written first, with the later references, the debugger's
+// lines and the newest instruction where it would have left them.
+TEST_F(DeclarationsTest, AHeldFrameIsWrittenOnlyWhenTheFrameIsNotEmpty) {
+    struct Case {
+        int params;
+        int locals;
+        Bytes image;
+        int origin;       // of the call's reference
+        int line_at;      // of the debugger's record of the body's first line
+    };
+    const Case cases[] = {
+        {0, 0, {CALL, 0xFC, 0xFF, RET}, 1, 0},
+        {8, 0, {PARAMS, 8, 0, CALL, 0xFC, 0xFF, RET}, 4, 3},
+        {0, 4, {FRAME, 4, 0, CALL, 0xFC, 0xFF, RET}, 4, 3},
+        {8, 4, {PARAMS, 8, 0, FRAME, 4, 0, CALL, 0xFC, 0xFF, RET}, 7, 6},
+    };
+    c.options.debug_info = true;
+    for (const Case& k : cases) {
+        set_position(c, 0);
+        reset_fixup_table(c.global_fixups);
+        c.debug_lines.entries.clear();
+        const int capacity = c.code.capacity;
+        debug_record_line(c, c.code.position, 1);  // the heading's line, at the entry
+        begin_procedure(c, k.params);
+        if (k.locals != 0) reserve_local(c, k.locals);
+        debug_record_line(c, c.code.position, 2);
+        emit_opcode(c, CALL);
+        add_key_reference(c, c.global_fixups, -4, c.code.position);
+        emit_word(c, -4);
+        end_procedure(c, kTypeNone, "P");
+        EXPECT_EQ(bytes(), k.image) << k.params << " " << k.locals;
+        EXPECT_EQ(fixups_in_order(c.global_fixups).at(0).origin, k.origin);
+        ASSERT_EQ(c.debug_lines.entries.size(), 2u);
+        EXPECT_EQ(c.debug_lines.entries[0].position, 0);
+        EXPECT_EQ(c.debug_lines.entries[1].position, k.line_at);
+        EXPECT_EQ(c.decl.code_length, static_cast<int>(k.image.size()));
+        EXPECT_EQ(c.decl.frame_size, k.locals);
+        EXPECT_EQ(c.code.capacity, capacity);
+        // The newest instruction is the RET behind a FRAME put in; taking none out clears it.
+        EXPECT_EQ(last_opcode(c), k.locals != 0 ? RET : -1);
+    }
+}
+
+// While the FRAME is held the image is three bytes shorter, so it is full at the same byte.
+TEST_F(DeclarationsTest, AHeldFrameLeavesTheImageFullWhereTheFrameWouldHave) {
+    for (int room : {2, 3, 4, 5}) {
+        auto r = std::make_unique<Session>();
+        allocate_code_buffer(r->c, 32);
+        set_position(r->c, 32 - room);
+        bool ended = false;
+        try {
+            begin_procedure(r->c, 0);
+            emit_opcode(r->c, INC);
+        } catch (const FatalStop&) {
+            ended = true;
+        }
+        // FRAME and INC take four bytes: one more than the room ends the run.
+        EXPECT_EQ(ended, room < 4) << room << r->text();
+        EXPECT_EQ(r->text().find("Macro too long") != std::string::npos, room < 4) << room << r->text();
     }
 }
 

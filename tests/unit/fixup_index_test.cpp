@@ -162,6 +162,7 @@ public:
     }
 
     int resolved() const { return resolved_; }
+    int kept_references() const { return kept_references_; }
     int bodies() const { return bodies_; }
 
 private:
@@ -170,6 +171,7 @@ private:
         if (ended_ || c_.diag.error_count != 0) return;
         // The procedures still waited for are placed at the end.
         for (int key : global_keys_) place_global(key);
+        kept_references_ += static_cast<int>(c_.global_fixups.references.size());
         Bytes expected = testing_support::image_bytes(c_.code);
         resolve_global_fixups(c_);
         if (c_.diag.error_count != 0) return;
@@ -189,8 +191,9 @@ private:
     void compare(const char* step) {
         ASSERT_TRUE(same(c_.body_fixups.records, ref_.body))
             << step << "\nindexed:   " << describe(c_.body_fixups.records) << "\nreference: " << describe(ref_.body);
-        ASSERT_TRUE(same(c_.global_fixups.records, ref_.global))
-            << step << "\nindexed:   " << describe(c_.global_fixups.records) << "\nreference: " << describe(ref_.global);
+        const std::vector<Fixup> global = fixups_in_order(c_.global_fixups);
+        ASSERT_TRUE(same(global, ref_.global))
+            << step << "\nindexed:   " << describe(global) << "\nreference: " << describe(ref_.global);
     }
 
     // Every instruction is recorded where it starts: code is discarded only from there.
@@ -240,7 +243,16 @@ private:
         int destination = -1;
         if (!global_keys_.empty() && chance(60)) destination = global_keys_[static_cast<std::size_t>(pick(0, static_cast<int>(global_keys_.size()) - 1))];
         else if (chance(30)) destination = pick(0, position());
-        const int r = add_fixup(c_, c_.global_fixups, destination, position(), FIX_REF);
+        // A reference to a pending key is mostly made as a call makes it, kept apart from the
+        // records as long as it lies above the references before it.
+        int r = 0;
+        if (destination >= 0 || chance(20)) {
+            r = add_fixup(c_, c_.global_fixups, destination, position(), FIX_REF);
+        } else {
+            const int key = destination == -1 ? new_fixup_key(c_, c_.global_fixups) : destination;
+            r = add_key_reference(c_, c_.global_fixups, key, position());
+            EXPECT_EQ(r, key);
+        }
         ref_.global.push_back({1, FIX_REF, position(), r, 0, 0, 0});
         if (destination == -1) global_keys_.push_back(r);
         emit_word(c_, 0);
@@ -387,6 +399,7 @@ private:
     bool ended_ = false;
     int resolved_ = 0;
     int bodies_ = 0;
+    int kept_references_ = 0;  // references apart from the records when the run ended
 };
 
 TEST(FixupIndexTest, RecordsMovedBelowOthersAreFoundWhereTheyNowAre) {
@@ -410,17 +423,97 @@ TEST(FixupIndexTest, RecordsMovedBelowOthersAreFoundWhereTheyNowAre) {
 TEST(FixupIndexTest, IndexedTablesMatchTheReferenceOnRandomBodies) {
     int resolved = 0;
     int bodies = 0;
+    int kept = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         auto run = std::make_unique<RandomBodies>(seed);
         run->run(static_cast<int>(seed % 7) + 1);
         ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "seed " << seed;
         resolved += run->resolved();
         bodies += run->bodies();
+        kept += run->kept_references();
     }
     // The runs do get through: most bodies are resolved (the others end on a key left open or
     // on records left out of order by discarded code), and many runs reach the global table.
     EXPECT_GT(bodies, 600);
     EXPECT_GT(resolved, 100);
+    // Many references reach the end apart from the records (the others were made below a
+    // reference or were merged into the records by a shift or a cancellation).
+    EXPECT_GT(kept, 100);
+}
+
+// The references of the global table, kept apart from its records, take their place among
+// them in the order made: when they are listed, when the newest record is dropped, when a
+// shift cannot keep their order, and when the resolution reports.
+TEST(FixupIndexTest, ReferencesKeepTheirPlaceInTheOrderMade) {
+    std::string out;
+    Io io;
+    io.capture = &out;
+    Compilation c{io};
+    c.options.quiet = true;
+    allocate_code_buffer(c);
+    FixupTable& t = c.global_fixups;
+    const auto origins_and_destinations = [&t] {
+        std::vector<std::pair<int, int>> v;
+        for (const Fixup& f : fixups_in_order(t)) v.emplace_back(f.origin, f.active ? f.destination : -99);
+        return v;
+    };
+    using Pairs = std::vector<std::pair<int, int>>;
+    add_fixup(c, t, 0, 10, FIX_REF);
+    EXPECT_EQ(add_key_reference(c, t, -4, 13), -4);
+    add_fixup(c, t, 0, 16, FIX_REF);
+    add_key_reference(c, t, -5, 20);
+    EXPECT_EQ(t.references.size(), 2u);
+    EXPECT_EQ(t.records.size(), 2u);
+    // Below the last reference: a record like the others.
+    add_key_reference(c, t, -4, 18);
+    EXPECT_EQ(t.records.size(), 3u);
+    place_fixups(t, -4, 30);  // the reference and the record of the key
+    EXPECT_EQ(origins_and_destinations(), (Pairs{{10, 0}, {13, 30}, {16, 0}, {20, -5}, {18, 30}}));
+
+    // The newest is the record at 18, then the reference at 25.
+    c.gen.decl_context = kContextTopLevel;
+    drop_last_fixup(c);
+    EXPECT_EQ(t.references.size(), 2u);
+    add_key_reference(c, t, -5, 25);
+    drop_last_fixup(c);
+    EXPECT_TRUE(t.references.empty());
+    EXPECT_EQ(origins_and_destinations(), (Pairs{{10, 0}, {13, 30}, {16, 0}, {20, -5}}));
+
+    // A cancelled reference keeps its origin, so a shift that would move it makes the
+    // references records.
+    reset_fixup_table(t);
+    add_key_reference(c, t, -4, 10);
+    add_key_reference(c, t, -5, 20);
+    cancel_fixups(t, 15, 25);
+    shift_fixups(c, t, -3, 5);
+    EXPECT_TRUE(t.references.empty());
+    EXPECT_EQ(origins_and_destinations(), (Pairs{{7, -4}, {20, -99}}));
+    EXPECT_EQ(fixups_in_order(t)[1].origin, 20);
+
+    // A key placed at another key: its references follow that key to its place.
+    reset_fixup_table(t);
+    add_key_reference(c, t, -4, 10);
+    add_key_reference(c, t, -5, 20);
+    place_fixups(t, -4, -5);
+    place_fixups(t, -5, 50);
+    EXPECT_EQ(origins_and_destinations(), (Pairs{{10, 50}, {20, 50}}));
+
+    // A reference to a key never placed is reported among the records, in the order made.
+    reset_fixup_table(t);
+    set_position(c, 40);
+    add_fixup(c, t, 0, 4, FIX_REF);
+    add_key_reference(c, t, -4, 10);
+    add_fixup(c, t, -9, 30, FIX_REF);
+    try {
+        resolve_global_fixups(c);
+    } catch (const FatalStop&) {
+    }
+    flush_console(c);
+    const std::size_t first = out.find("Origin: 10   Destination: -4");
+    const std::size_t second = out.find("Origin: 30   Destination: -9");
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_NE(second, std::string::npos) << out;
+    EXPECT_LT(first, second) << out;
 }
 
 // Records of both tables looked at while compiling a program of `shape` with `count` units.
