@@ -36,6 +36,7 @@ struct DeclState {
 
     bool external_block = false;  // a DLL or binary block is being read
     std::vector<HeadingParam> heading_params;  // kept from heading to heading: no allocation each
+    std::vector<ParamPair> heading_pairs;      // a forward heading's list as it is read
     std::string heading_name;                  // the procedure's name as its heading spells it
     // The first names of a forward heading's parameters, which are checked but get no Symbol;
     // the strings keep their storage from heading to heading.

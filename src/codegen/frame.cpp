@@ -55,10 +55,6 @@ int reserve_local(Compilation& c, int size) {
 
 namespace {
 
-// Bytes of the entry and exit sequence of a body without statements: PARAMS when there are
-// parameters, FRAME and RET.
-int bare_frame_size(int param_size) { return (param_size != 0 ? kFrameInstructionSize : 0) + kFrameInstructionSize + 1; }
-
 // The state of a new body at the current position, before its entry sequence is written.
 void open_frame(Compilation& c, int param_size) {
     DeclState& d = c.decl;
@@ -117,29 +113,29 @@ void end_procedure(Compilation& c, int return_type, const std::string& name) {
     d.code_length = c.code.position - d.entry;
 }
 
-bool begin_bodiless_frame(Compilation& c, int param_size) {
-    const CodeBuffer& b = c.code;
-    // Where the sequence would not fit, the caller writes it so that the image reports itself
-    // full exactly as it does for a body.
-    if (!b.storage || b.position < 0 || b.position > b.capacity - bare_frame_size(param_size)) return false;
-    open_frame(c, param_size);
-    return true;
-}
-
-void end_bodiless_frame(Compilation& c) {
+void bodiless_frame(Compilation& c, int param_size) {
     DeclState& d = c.decl;
-    // What end_procedure leaves after a heading without statements: the last instruction is
-    // the FRAME just written, so RET follows it; the body table has no record, so the body
-    // keeps its bytes; and the frame is empty (nothing reserved a local or a temporary since
-    // open_frame), so the FRAME instruction goes again.
-    // Most forward headings leave their scope empty: the test here saves the call.
+    // What begin_procedure and end_procedure leave around a body without statements, set at
+    // once: nothing between the two reads it. The FRAME just written would be the last
+    // instruction and RET would follow it; the body table would have no record, so the body
+    // would keep its bytes; and the frame would be empty, so the FRAME instruction would go
+    // again. Most forward headings leave their scope empty: the test saves the call.
+    c.driver.code_produced = true;  // the publics list gets its "++main++" entry
+    d.entry = c.code.position;
+    d.begin = SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
+    d.local_size = 0;
+    begin_body_temps(c);
+    d.param_size = param_size;
+    reset_fixup_table(c.body_fixups);
+    if (c.options.debug_info) debug_begin_body(c);
+    c.gen.body_start = d.entry;
     if (!c.symbols.local.empty()) close_scope(c, false);
-    if (c.diag.error_count == 0) c.gen.body_length = bare_frame_size(d.param_size);
+    c.gen.body_length = c.diag.error_count == 0 ? bare_frame_size(param_size) : 0;
     d.frame_size = 0;
     if (has_positions_above(c.global_fixups, d.entry))
         shift_fixups(c, c.global_fixups, -kFrameInstructionSize, d.entry);
     if (c.options.debug_info) debug_shift_lines(c, -kFrameInstructionSize, d.entry);
-    d.code_length = bare_frame_size(d.param_size) - kFrameInstructionSize;
+    d.code_length = bare_frame_size(param_size) - kFrameInstructionSize;
     clear_last_instruction(c);
 }
 

@@ -76,10 +76,24 @@ public:
     ParamStore& operator=(const ParamStore&) = delete;
     ~ParamStore();
 
-    // Room for a list of `count` pairs, to be filled by the caller before it is used.
-    std::span<ParamPair> allocate(std::size_t count);
+    // Room for a list of `count` pairs, to be filled by the caller before it is used. Inline
+    // while the last block has room (a heading's list takes a few pairs).
+    std::span<ParamPair> allocate(std::size_t count) {
+#if !defined(__SANITIZE_ADDRESS__)
+        if (count != 0 && static_cast<std::size_t>(end_ - next_) >= count) {
+            ParamPair* at = next_;
+            next_ += count;
+            return {at, count};
+        }
+#endif
+        return allocate_in_new_block(count);
+    }
 
 private:
+    // allocate, where a new block may be needed (and always under AddressSanitizer, which
+    // poisons what lies around each list).
+    std::span<ParamPair> allocate_in_new_block(std::size_t count);
+
     struct Block {
         std::unique_ptr<ParamPair[]> pairs;
         std::size_t capacity = 0;
@@ -207,6 +221,10 @@ Symbol* declare_current(Compilation& c, int create_flags);
 // section named by the current token, then advances past the name.
 Symbol* declare_global_object(Compilation& c, int type, int kind);
 Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed);
+// declare_global_object for a procedure's heading. `name` is set to the name as the heading
+// spells it: the Symbol's own name when spelt alike (always so for a new Symbol), else
+// `spelling`, which then gets a copy.
+Symbol* declare_procedure(Compilation& c, int type, bool& existed, const std::string*& name, std::string& spelling);
 
 // Error 342 unless the current token is an identifier.
 void check_not_keyword(Compilation& c);
