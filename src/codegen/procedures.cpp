@@ -46,7 +46,7 @@ struct ParamType {
 };
 
 // The type of one parameter, from its type words; the current token moves past them.
-ParamType read_param_type(Compilation& c) {
+[[gnu::always_inline]] inline ParamType read_param_type(Compilation& c) {
     const int code = c.lex.current.code;
     ParamType t{0, kKindVariable};
     if (code == tok::Var) {
@@ -97,17 +97,15 @@ int read_modifier(Compilation& c) {
     return mode;
 }
 
-// Parameters of a forward heading checked by name alone, before the rest are declared.
-constexpr std::size_t kUnkeptParameters = 8;
-
 // A parameter of a forward heading. Its scope closes with the heading and says nothing, so the
 // first few get no Symbol: the current name is checked as declaring it would check it (a
 // reserved word, a built-in's name, a name already taken), against the names before it. The
 // later ones are declared in the local table as usual and are checked against the first few
 // as well, so that a long list costs no more than the table.
 Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
-    std::vector<std::string>& names = c.decl.forward_names;
-    const std::string_view name = c.lex.current.text;
+    std::array<TokenText, kUnkeptParameters>& names = c.decl.forward_names;
+    const TokenText& text = c.lex.current.text;
+    const std::string_view name = text;
     const SourcePos at = current_pos(c);
     const auto earlier = [&](std::size_t count) {
         for (std::size_t i = 0; i < count; ++i)
@@ -123,11 +121,12 @@ Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
     }
     if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     if (builtin_reserves_name(c, name)) report_name_at(c, at, Msg::ReservedKeyword, name);
-    if (earlier(index)) report_name_at(c, at, Msg::DuplicateIdentifier, name);
-    if (index < names.size())
-        names[index].assign(name);
+    if (index != 0 && earlier(index)) report_name_at(c, at, Msg::DuplicateIdentifier, name);
+    // A word is copied in a few loads (the token's buffer lies wholly within the text).
+    if (name.empty())
+        names[index].clear();
     else
-        names.emplace_back(name);
+        names[index].assign_word(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     return nullptr;
 }
 
@@ -140,7 +139,7 @@ struct ReadParam {
 
 // One parameter: its type words, its name (declared, or only checked where `unkept`) and its
 // modifier. The current token moves past them.
-ReadParam read_parameter(Compilation& c, bool unkept, bool external, std::size_t index) {
+[[gnu::always_inline]] inline ReadParam read_parameter(Compilation& c, bool unkept, bool external, std::size_t index) {
     const ParamType t = read_param_type(c);
     Symbol* s = unkept ? declare_forward_parameter(c, index) : declare_current(c, 0);
     if (s != nullptr) {
@@ -148,7 +147,10 @@ ReadParam read_parameter(Compilation& c, bool unkept, bool external, std::size_t
         s->type = t.type;
         s->flags = kInitialisedFlags | (external ? SYM_REFERENCED : 0);
     }
-    expect_identifier(c, "variable");
+    if (c.lex.current.code == tok::Identifier) [[likely]]
+        next_token(c);
+    else
+        expect_identifier(c, "variable");
     int mode = default_passing_mode(t.type, external);
     if (c.lex.current.code == tok::Colon) {
         next_token(c);

@@ -22,9 +22,7 @@ namespace {
 
 Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed) {
     SourcePos pos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
-    Symbol* s = declare_symbol(c, existed, pos, kDeclareGlobal | kDeclareQuiet, c.symbols.global,
-                               c.lex.current.text);
+    Symbol* s = declare_global_current(c, existed);
     if (existed) {
         if (s->kind != kind || s->type != type)
             report_name_at(c, pos, Msg::ErrorInRedeclarationOf);
@@ -47,9 +45,7 @@ Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed)
 
 Symbol* declare_procedure(Compilation& c, int type, bool& existed, const std::string*& name, std::string& spelling) {
     SourcePos pos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-    const std::string_view text = c.lex.current.text;
-    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
-    Symbol* s = declare_symbol(c, existed, pos, kDeclareGlobal | kDeclareQuiet, c.symbols.global, text);
+    Symbol* s = declare_global_current(c, existed);
     name = &s->name;
     if (existed) {
         if (s->kind != kKindProcedure || s->type != type) report_name_at(c, pos, Msg::ErrorInRedeclarationOf);
@@ -61,7 +57,7 @@ Symbol* declare_procedure(Compilation& c, int type, bool& existed, const std::st
             s->column = pos.column;
         }
         // Mostly the name is spelt as where it was declared first.
-        if (!SymbolIndex::same_spelling(s->name, text)) {
+        if (const std::string_view text = c.lex.current.text; !SymbolIndex::same_spelling(s->name, text)) {
             spelling.assign(text);
             name = &spelling;
         }

@@ -123,6 +123,8 @@ struct Symbol {
     int line = 0;
     int column = 0;
     std::string name;         // as first written; never changed (the table's index views it)
+    // False when no built-in can have the name (in any mode): declaring it again needs no test.
+    bool builtin_shape = true;
 
     // What the other kinds keep where a named constant keeps its value.
     std::string text;                      // a string constant's text
@@ -212,6 +214,10 @@ struct Symbols {
 // A visible built-in name is error 342; an existing name is error 327 unless kDeclareQuiet.
 Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_flags, SymbolTable& table,
                        std::string_view name);
+
+// declare_symbol for the current token in the global table, where an existing name is no
+// error (kDeclareQuiet): the declaration of a global object. Does not advance.
+Symbol* declare_global_current(Compilation& c, bool& existed);
 
 // Declares the current token (which must be an identifier) in the global table when
 // kDeclareGlobal is set, else in the local table. Does not advance.
