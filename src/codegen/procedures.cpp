@@ -368,6 +368,13 @@ void compile_forward(Compilation& c) {
     c.symbols.reading_forward = true;
     switch (c.lex.current.code) {
         case tok::Proc:
+            // The usual heading goes to its compiler straight away.
+            if (!c.decl.external_block) {
+                compile_forward_heading(c, kTypeNone);
+                break;
+            }
+            compile_procedure_heading(c);
+            break;
         case tok::Integer:
         case tok::String:
             compile_procedure_heading(c);

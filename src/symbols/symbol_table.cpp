@@ -85,6 +85,10 @@ void SymbolPool::release_all() {
         next_ = first;
         return;
     }
+    release_blocks();
+}
+
+void SymbolPool::release_blocks() {
     for (std::size_t i = 0; i < open_; ++i) {
         Symbol* first = slots(blocks_[i].bytes);
         Symbol* last = i + 1 == open_ ? next_ : first + blocks_[i].capacity;
@@ -161,7 +165,7 @@ void check_not_keyword(Compilation& c) {
 }
 
 Symbol* declare_current(Compilation& c, int create_flags) {
-    check_not_keyword(c);
+    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     bool existed = false;
     SymbolTable& table = (create_flags & kDeclareGlobal) ? c.symbols.global : c.symbols.local;
     return declare_in(c, existed, current_pos(c), create_flags, table, c.lex.current.text);

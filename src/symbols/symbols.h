@@ -155,6 +155,9 @@ private:
     };
     // Moves on to the block after the last one in use, making it when there is none.
     void open_block();
+    // release_all where more than one block is in use; out of line, so that the usual case
+    // saves and restores little.
+    [[gnu::noinline]] void release_blocks();
 
     std::vector<Block> blocks_;
     std::size_t open_ = 0;    // blocks in use: all full except the last
