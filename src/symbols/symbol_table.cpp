@@ -69,7 +69,7 @@ void SymbolPool::open_block() {
     end_ = next_ + b.capacity;
 }
 
-Symbol* SymbolPool::make() {
+[[gnu::always_inline]] inline Symbol* SymbolPool::make() {
     if (next_ == end_) open_block();
     Symbol* at = next_++;
     unpoison(at, sizeof(Symbol));
