@@ -124,9 +124,11 @@ private:
         slots_[i] = slot;
     }
 
+    // A full index grows fourfold: a table of thousands of names (the procedures of a large
+    // program) is then moved five times on its way instead of ten.
     void grow() {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+        slots_.assign(old.empty() ? 16 : old.size() * 4, Slot{});
         shift_ = 32 - std::countr_zero(slots_.size());
         mask_ = slots_.size() - 1;
         for (const Slot& s : old)
