@@ -228,6 +228,22 @@ TEST_F(SymbolTableTest, IndexTellsNamesApartAcrossLoadWidthsAndEmptyings) {
     EXPECT_TRUE(output().empty());
 }
 
+// A heading's spelling is compared with the Symbol's byte for byte, case included, in loads
+// of two, four or eight bytes chosen by the length: a difference in any one byte counts.
+TEST(SymbolNames, SameSpellingComparesEveryByteOfEveryLength) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+        std::string name;
+        for (std::size_t i = 0; i < n; ++i) name += static_cast<char>('a' + (i * 5 + n) % 26);
+        EXPECT_TRUE(SymbolIndex::same_spelling(name, std::string(name))) << name;
+        EXPECT_FALSE(SymbolIndex::same_spelling(name, name + "a")) << name;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string other = name;
+            other[i] = ascii_upper(other[i]);
+            EXPECT_FALSE(SymbolIndex::same_spelling(name, other)) << name << " at " << i;
+        }
+    }
+}
+
 // An emptied table makes its next Symbols in the storage of the old ones: over several
 // blocks of it, every new Symbol starts from the defaults and nothing of an old one is found.
 TEST_F(SymbolTableTest, SymbolsMadeAfterTheTableIsEmptiedStartFresh) {
