@@ -252,6 +252,39 @@ void compile_public_procedure(Compilation& c, int extra_flags) {
     if (!c.system_mode && !p->params.empty()) report_msg_at(c, at, Msg::PublicParameters);
 }
 
+// declare_global_object for a procedure's heading, built into the two heading compilers.
+// `name` is set to the name as the heading spells it: the Symbol's own name when spelt alike
+// (always so for a new Symbol), else `spelling`, which then gets a copy.
+[[gnu::always_inline]] inline Symbol* declare_procedure(Compilation& c, int type, bool& existed, const std::string*& name,
+                                                        std::string& spelling) {
+    const SourcePos pos = current_pos(c);
+    Symbol* s = declare_global_current(c, existed);
+    name = &s->name;
+    if (existed) {
+        if (s->kind != kKindProcedure || s->type != type)
+            report_name_at(c, pos, Msg::ErrorInRedeclarationOf, c.lex.current.text);
+        if (!c.symbols.reading_forward) {
+            if (s->flags & (SYM_PLACED | SYM_DEFINED))
+                report_name_at(c, pos, Msg::DuplicateIdentifier, c.lex.current.text);
+            resolve_object_references(c, *s);
+            s->file = pos.file;
+            s->line = pos.line;
+            s->column = pos.column;
+        }
+        // Mostly the name is spelt as where it was declared first.
+        if (const std::string_view text = c.lex.current.text; !SymbolIndex::same_spelling(s->name, text)) {
+            spelling.assign(text);
+            name = &spelling;
+        }
+    } else {
+        s->kind = kKindProcedure;
+        s->type = type;
+        s->flags = c.symbols.reading_public ? SYM_PUBLIC : 0;
+    }
+    next_token(c);
+    return s;
+}
+
 bool is_pascal_word(std::string_view word) { return names_equal(word, "pascal") || names_equal(word, "_pascal"); }
 
 // True when `list` is `previous`: a list that repeats the previous one views the same pairs

@@ -1,8 +1,5 @@
 // Procedures, menus, key definitions, command maps, help and data sections: global
 // objects that may be declared ahead (forward) and completed later by their definition.
-#include <string>
-#include <string_view>
-
 #include "compilation.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
@@ -36,33 +33,6 @@ Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed)
         }
     } else {
         s->kind = kind;
-        s->type = type;
-        s->flags = c.symbols.reading_public ? SYM_PUBLIC : 0;
-    }
-    next_token(c);
-    return s;
-}
-
-Symbol* declare_procedure(Compilation& c, int type, bool& existed, const std::string*& name, std::string& spelling) {
-    SourcePos pos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-    Symbol* s = declare_global_current(c, existed);
-    name = &s->name;
-    if (existed) {
-        if (s->kind != kKindProcedure || s->type != type) report_name_at(c, pos, Msg::ErrorInRedeclarationOf);
-        if (!c.symbols.reading_forward) {
-            if (s->flags & (SYM_PLACED | SYM_DEFINED)) report_name_at(c, pos, Msg::DuplicateIdentifier);
-            resolve_object_references(c, *s);
-            s->file = pos.file;
-            s->line = pos.line;
-            s->column = pos.column;
-        }
-        // Mostly the name is spelt as where it was declared first.
-        if (const std::string_view text = c.lex.current.text; !SymbolIndex::same_spelling(s->name, text)) {
-            spelling.assign(text);
-            name = &spelling;
-        }
-    } else {
-        s->kind = kKindProcedure;
         s->type = type;
         s->flags = c.symbols.reading_public ? SYM_PUBLIC : 0;
     }

@@ -230,10 +230,6 @@ Symbol* declare_current(Compilation& c, int create_flags);
 // section named by the current token, then advances past the name.
 Symbol* declare_global_object(Compilation& c, int type, int kind);
 Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed);
-// declare_global_object for a procedure's heading. `name` is set to the name as the heading
-// spells it: the Symbol's own name when spelt alike (always so for a new Symbol), else
-// `spelling`, which then gets a copy.
-Symbol* declare_procedure(Compilation& c, int type, bool& existed, const std::string*& name, std::string& spelling);
 
 // Error 342 unless the current token is an identifier.
 void check_not_keyword(Compilation& c);
