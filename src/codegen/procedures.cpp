@@ -16,6 +16,7 @@
 #include "diagnostics/report.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
+#include "symbols/declare_inline.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
 #include "ui/help_sections.h"
@@ -141,7 +142,8 @@ struct ReadParam {
 // modifier. The current token moves past them.
 [[gnu::always_inline]] inline ReadParam read_parameter(Compilation& c, bool unkept, bool external, std::size_t index) {
     const ParamType t = read_param_type(c);
-    Symbol* s = unkept ? declare_forward_parameter(c, index) : declare_current(c, 0);
+    bool existed = false;
+    Symbol* s = unkept ? declare_forward_parameter(c, index) : declare_current_inline(c, existed, 0);
     if (s != nullptr) {
         s->kind = t.kind;
         s->type = t.type;
@@ -258,7 +260,7 @@ void compile_public_procedure(Compilation& c, int extra_flags) {
 [[gnu::always_inline]] inline Symbol* declare_procedure(Compilation& c, int type, bool& existed, const std::string*& name,
                                                         std::string& spelling) {
     const SourcePos pos = current_pos(c);
-    Symbol* s = declare_global_current(c, existed);
+    Symbol* s = declare_current_inline(c, existed, kDeclareGlobal | kDeclareQuiet);
     name = &s->name;
     if (existed) {
         if (s->kind != kKindProcedure || s->type != type)

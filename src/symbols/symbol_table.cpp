@@ -10,6 +10,7 @@
 #include "compilation.h"
 #include "frontend/tokens.h"
 #include "platform/ascii_case.h"
+#include "symbols/declare_inline.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
 
@@ -69,12 +70,9 @@ void SymbolPool::open_block() {
     end_ = next_ + b.capacity;
 }
 
-[[gnu::always_inline]] inline Symbol* SymbolPool::make() {
-    if (next_ == end_) open_block();
-    Symbol* at = next_++;
-    unpoison(at, sizeof(Symbol));
-    return new (at) Symbol;
-}
+#if defined(__SANITIZE_ADDRESS__)
+void SymbolPool::unpoison_slot(Symbol* at) { unpoison(at, sizeof(Symbol)); }
+#endif
 
 void SymbolPool::release_all() {
     if (open_ == 1) {
@@ -111,52 +109,15 @@ int compare_names(std::string_view a, std::string_view b) { return compare_no_ca
 
 bool names_equal(std::string_view a, std::string_view b) { return equal_no_case(a, b); }
 
-namespace {
-
-// Reports `id` about `name` at `pos`; out of line, as it is rare and its argument list would
-// make the declarations that report nothing save and restore more.
-[[gnu::noinline]] void report_declared_name(Compilation& c, SourcePos pos, Msg id, std::string_view name) {
+// Out of line, as it is rare and its argument list would make the declarations that report
+// nothing save and restore more.
+void report_declared_name(Compilation& c, SourcePos pos, Msg id, std::string_view name) {
     report_msg_at(c, pos, id, {name});
 }
 
-// declare_symbol, built into each function of this file that declares. The name is looked up
-// first: a name found again needs the built-in test only where its shape may be a built-in's
-// (the shape is the same for every spelling of the name, and is kept with the Symbol), and
-// the test's report still comes before the duplicate's.
-[[gnu::always_inline]] inline Symbol* declare_in(Compilation& c, bool& existed, SourcePos pos, int create_flags,
-                                                 SymbolTable& table, std::string_view name) {
-    const std::uint32_t hash = SymbolIndex::hash(name);
-    Symbol* found = table.find(name, hash);
-    if (found != nullptr) {
-        existed = true;
-        if (found->builtin_shape && builtin_reserves_found_name(c, name))
-            report_declared_name(c, pos, Msg::ReservedKeyword, name);
-        if (!(create_flags & kDeclareQuiet)) report_declared_name(c, pos, Msg::DuplicateIdentifier, name);
-        return found;
-    }
-    existed = false;
-    const bool builtin_shape = may_name_record(builtin_index, name);
-    if (builtin_shape && builtin_reserves_found_name(c, name)) report_declared_name(c, pos, Msg::ReservedKeyword, name);
-
-    Symbol* s = table.pool.make();
-    s->address = -1;
-    s->file = pos.file;
-    s->line = pos.line;
-    s->column = pos.column;
-    s->global = create_flags & kDeclareGlobal;
-    s->srcpos = c.lex.current.debug_entry;
-    s->builtin_shape = builtin_shape;
-    s->name.assign(name);
-    table.in_order.push_back(s);
-    table.by_name.insert(s, hash);
-    return s;
-}
-
-}  // namespace
-
 Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_flags, SymbolTable& table,
                        std::string_view name) {
-    return declare_in(c, existed, pos, create_flags, table, name);
+    return declare_inline(c, existed, pos, create_flags, table, name);
 }
 
 void check_not_keyword(Compilation& c) {
@@ -168,12 +129,12 @@ Symbol* declare_current(Compilation& c, int create_flags) {
     if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     bool existed = false;
     SymbolTable& table = (create_flags & kDeclareGlobal) ? c.symbols.global : c.symbols.local;
-    return declare_in(c, existed, current_pos(c), create_flags, table, c.lex.current.text);
+    return declare_inline(c, existed, current_pos(c), create_flags, table, c.lex.current.text);
 }
 
 Symbol* declare_global_current(Compilation& c, bool& existed) {
     if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
-    return declare_in(c, existed, current_pos(c), kDeclareGlobal | kDeclareQuiet, c.symbols.global,
+    return declare_inline(c, existed, current_pos(c), kDeclareGlobal | kDeclareQuiet, c.symbols.global,
                       c.lex.current.text);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -143,8 +144,15 @@ public:
     SymbolPool& operator=(const SymbolPool&) = delete;
     ~SymbolPool();
 
-    // A new Symbol with every member at its default.
-    Symbol* make();
+    // A new Symbol with every member at its default (inline: every declaration makes one).
+    Symbol* make() {
+        if (next_ == end_) open_block();
+        Symbol* at = next_++;
+#if defined(__SANITIZE_ADDRESS__)
+        unpoison_slot(at);
+#endif
+        return new (at) Symbol;
+    }
     // Destroys every Symbol made so far.
     void release_all();
 
@@ -155,6 +163,10 @@ private:
     };
     // Moves on to the block after the last one in use, making it when there is none.
     void open_block();
+#if defined(__SANITIZE_ADDRESS__)
+    // Makes the slot usable again (AddressSanitizer poisons a slot while it holds no Symbol).
+    void unpoison_slot(Symbol* at);
+#endif
     // release_all where more than one block is in use; out of line, so that the usual case
     // saves and restores little.
     [[gnu::noinline]] void release_blocks();
