@@ -200,11 +200,11 @@ int read_unkept_parameters(Compilation& c, ParamDescriptorList& list, ParamDescr
     return size;
 }
 
-}  // namespace
-
-// The slots are numbered from +12 upwards starting with the last parameter, a `var string`
-// taking two and addressed by the higher one.
-int compile_parameter_list(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous) {
+// compile_parameter_list, built into the two heading compilers. The slots are numbered from
+// +12 upwards starting with the last parameter, a `var string` taking two and addressed by the
+// higher one.
+[[gnu::always_inline]] inline int read_parameter_list(Compilation& c, ParamDescriptorList& list,
+                                                      ParamDescriptorList previous) {
     const bool external = c.decl.external_block;
     // A forward heading read where no local name is visible keeps no parameter Symbol.
     if (c.symbols.reading_forward && !external && c.symbols.local.empty())
@@ -238,6 +238,12 @@ int compile_parameter_list(Compilation& c, ParamDescriptorList& list, ParamDescr
         offset += slot_bytes(it->type);
     }
     return offset - kFirstParamOffset;
+}
+
+}  // namespace
+
+int compile_parameter_list(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous) {
+    return read_parameter_list(c, list, previous);
 }
 
 namespace {
@@ -310,7 +316,7 @@ Symbol* compile_forward_heading(Compilation& c, int return_type) {
 
     const ParamDescriptorList previous = p->params;
     expect_lparen(c);
-    p->size = compile_parameter_list(c, p->params, previous);
+    p->size = read_parameter_list(c, p->params, previous);
     expect_rparen(c);
 
     const CodeBuffer& b = c.code;
@@ -355,7 +361,7 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
 
     const ParamDescriptorList previous = p->params;
     expect_lparen(c);
-    p->size = compile_parameter_list(c, p->params, previous);
+    p->size = read_parameter_list(c, p->params, previous);
     expect_rparen(c);
 
     begin_procedure(c, p->size);
