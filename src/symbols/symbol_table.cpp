@@ -72,19 +72,10 @@ void SymbolPool::open_block() {
 
 #if defined(__SANITIZE_ADDRESS__)
 void SymbolPool::unpoison_slot(Symbol* at) { unpoison(at, sizeof(Symbol)); }
-#endif
-
-void SymbolPool::release_all() {
-    if (open_ == 1) {
-        // The usual case, a local table of a few names: only the first block is in use.
-        Symbol* first = slots(blocks_.front().bytes);
-        for (Symbol* s = first; s != next_; ++s) s->~Symbol();
-        poison(first, static_cast<std::size_t>(next_ - first) * sizeof(Symbol));
-        next_ = first;
-        return;
-    }
-    release_blocks();
+void SymbolPool::poison_slots(Symbol* first, Symbol* last) {
+    poison(first, static_cast<std::size_t>(last - first) * sizeof(Symbol));
 }
+#endif
 
 void SymbolPool::release_blocks() {
     for (std::size_t i = 0; i < open_; ++i) {

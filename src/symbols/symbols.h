@@ -154,7 +154,19 @@ public:
         return new (at) Symbol;
     }
     // Destroys every Symbol made so far.
-    void release_all();
+    void release_all() {
+        if (open_ != 1) {
+            release_blocks();
+            return;
+        }
+        // The usual case, a local table of a few names: only the first block is in use.
+        Symbol* first = reinterpret_cast<Symbol*>(blocks_.front().bytes.get());
+        for (Symbol* s = first; s != next_; ++s) s->~Symbol();
+#if defined(__SANITIZE_ADDRESS__)
+        poison_slots(first, next_);
+#endif
+        next_ = first;
+    }
 
 private:
     struct Block {
@@ -164,11 +176,12 @@ private:
     // Moves on to the block after the last one in use, making it when there is none.
     void open_block();
 #if defined(__SANITIZE_ADDRESS__)
-    // Makes the slot usable again (AddressSanitizer poisons a slot while it holds no Symbol).
+    // Makes the slot usable again (AddressSanitizer poisons a slot while it holds no Symbol),
+    // and the slots from `first` to `last` unusable.
     void unpoison_slot(Symbol* at);
+    void poison_slots(Symbol* first, Symbol* last);
 #endif
-    // release_all where more than one block is in use; out of line, so that the usual case
-    // saves and restores little.
+    // release_all where more than one block (or none) is in use.
     [[gnu::noinline]] void release_blocks();
 
     std::vector<Block> blocks_;
