@@ -123,7 +123,7 @@ Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
     if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     if (builtin_reserves_name(c, name)) report_name_at(c, at, Msg::ReservedKeyword, name);
     if (index != 0 && earlier(index)) report_name_at(c, at, Msg::DuplicateIdentifier, name);
-    // A word is copied in a few loads (the token's buffer lies wholly within the text).
+    // A word is copied in a few loads that stay within its bytes.
     if (name.empty())
         names[index].clear();
     else
@@ -173,7 +173,7 @@ bool another_parameter(Compilation& c) {
 // address.
 int slot_bytes(int type) { return type == kTypeVarString ? 8 : 4; }
 
-// The list of `count` pairs read into `pairs` (from pairs[1] on; pairs[0] gets the count):
+// The list read into `pairs` (from pairs[1] on; pairs[0] gets the count):
 // `previous` itself when it holds the same pairs, as a body repeating its forward heading's
 // list does, else a copy in the run's store.
 ParamDescriptorList keep_pairs(Compilation& c, std::vector<ParamPair>& pairs, ParamDescriptorList previous) {
