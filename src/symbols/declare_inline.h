@@ -19,6 +19,9 @@ namespace kc32 {
 // declare_symbol. The name is looked up first: a name found again needs the built-in test only
 // where its shape may be a built-in's (the shape is the same for every spelling of the name,
 // and is kept with the Symbol), and the test's report still comes before the duplicate's.
+// With `in_token`, `name` is the current token's text, whose buffer holds more than sixteen
+// bytes from the text's start.
+template <bool in_token = false>
 [[gnu::always_inline]] inline Symbol* declare_inline(Compilation& c, bool& existed, SourcePos pos, int create_flags,
                                                      SymbolTable& table, std::string_view name) {
     const std::uint32_t hash = SymbolIndex::hash(name);
@@ -42,7 +45,13 @@ namespace kc32 {
     s->global = create_flags & kDeclareGlobal;
     s->srcpos = c.lex.current.debug_entry;
     s->builtin_shape = builtin_shape;
-    s->name.assign(name);
+    if (in_token && name.size() <= 15) {
+        // A short name is copied as fifteen bytes of the token's buffer at once, then cut.
+        s->name.assign(name.data(), 15);
+        s->name.resize(name.size());
+    } else {
+        s->name.assign(name);
+    }
     table.in_order.push_back(s);
     table.by_name.insert(s, hash);
     return s;
@@ -53,7 +62,7 @@ namespace kc32 {
     if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     SymbolTable& table = (create_flags & kDeclareGlobal) ? c.symbols.global : c.symbols.local;
     const SourcePos pos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-    return declare_inline(c, existed, pos, create_flags, table, c.lex.current.text);
+    return declare_inline<true>(c, existed, pos, create_flags, table, c.lex.current.text);
 }
 
 }  // namespace kc32

@@ -120,12 +120,12 @@ Symbol* declare_current(Compilation& c, int create_flags) {
     if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     bool existed = false;
     SymbolTable& table = (create_flags & kDeclareGlobal) ? c.symbols.global : c.symbols.local;
-    return declare_inline(c, existed, current_pos(c), create_flags, table, c.lex.current.text);
+    return declare_inline<true>(c, existed, current_pos(c), create_flags, table, c.lex.current.text);
 }
 
 Symbol* declare_global_current(Compilation& c, bool& existed) {
     if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
-    return declare_inline(c, existed, current_pos(c), kDeclareGlobal | kDeclareQuiet, c.symbols.global,
+    return declare_inline<true>(c, existed, current_pos(c), kDeclareGlobal | kDeclareQuiet, c.symbols.global,
                       c.lex.current.text);
 }
 

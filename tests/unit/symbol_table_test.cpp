@@ -327,6 +327,22 @@ TEST_F(SymbolTableTest, QualifiedNameJoinsTheParentChain) {
     EXPECT_EQ(qualified_name(*regs), "Regs");
 }
 
+// A short name taken from the token is copied as a fixed run of the token's buffer and then
+// cut: what an earlier, longer token left in the buffer never reaches the Symbol.
+TEST_F(SymbolTableTest, NameFromTheTokenKeepsExactlyItsBytes) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    std::vector<std::string> names;
+    for (std::size_t n = 20; n >= 1; --n) names.push_back("Q" + letters.substr(0, n - 1));
+    for (std::size_t n = 1; n <= 20; ++n) names.push_back("R" + letters.substr(26 - n + 1));
+    for (const std::string& name : names) {
+        set_token(tok::Identifier, name, 1, 1);
+        const Symbol* s = declare_current(c, kDeclareGlobal);
+        ASSERT_EQ(s->name, name);
+        ASSERT_EQ(s->name.size(), name.size());
+    }
+    EXPECT_TRUE(output().empty());
+}
+
 TEST_F(SymbolTableTest, CurrentTokenIsDeclaredInTheTableItsFlagsChoose) {
     set_token(tok::Identifier, "counter", 4, 9);
     Symbol* l = declare_current(c, 0);
