@@ -84,12 +84,6 @@ void begin_procedure(Compilation& c, int param_size);
 void end_procedure(Compilation& c, int return_type, const std::string& name);
 // `end` and the optional name of the body after it on the same line.
 void expect_end_of_body(Compilation& c, const std::string& name);
-// A forward heading writes nothing: bodiless_frame leaves the state that begin_procedure and
-// end_procedure leave around a body without statements, without writing its entry and exit
-// sequence. It may be used only where that sequence (bare_frame_size bytes) would fit the
-// image; elsewhere the caller takes the general path, which reports the full image at the same
-// token.
-void bodiless_frame(Compilation& c, int param_size);
 // Bytes of the entry and exit sequence of a body without statements: PARAMS (3 bytes) when
 // there are parameters, FRAME (3) and RET (1).
 constexpr int bare_frame_size(int param_size) { return (param_size != 0 ? 3 : 0) + 3 + 1; }

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "codegen/bodiless_frame.h"
 #include "codegen/code_buffer.h"
 #include "codegen/declarations.h"
+#include "codegen/expressions.h"
 #include "codegen/map_file.h"
 #include "codegen/statements.h"
 #include "compilation.h"
@@ -30,10 +32,6 @@ constexpr std::array<std::string_view, 8> kModifierWords = {"byte",   "word",   
                                                             "strptr", "strptrref", "strref", "cstrval"};
 constexpr std::array<int, 8> kModifierModes = {kPassByte,   kPassWord,      kPassLong,   kPassStrVal,
                                                kPassStrPtr, kPassStrPtrRef, kPassStrRef, kPassCStrVal};
-
-SourcePos current_pos(const Compilation& c) {
-    return SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-}
 
 // Reports `id` about `name` at `at`; out of line, as it is rare and its argument list would
 // make the headings that report nothing save and restore more.
