@@ -302,7 +302,7 @@ bool same_list(ParamDescriptorList previous, ParamDescriptorList list) {
 // A forward heading outside DLL and binary blocks: the name and the parameter list are
 // declared and checked, and no byte is written. Where even the entry and exit sequence it
 // takes back would not fit, the body's way is taken, which reports the full image.
-Symbol* compile_forward_heading(Compilation& c, int return_type) {
+[[gnu::always_inline]] inline Symbol* read_forward_heading(Compilation& c, int return_type) {
     DeclState& d = c.decl;
     expect_keyword(c, tok::Proc);
     const SourcePos name_pos = current_pos(c);
@@ -327,6 +327,12 @@ Symbol* compile_forward_heading(Compilation& c, int return_type) {
     else
         end_procedure(c, return_type, *name);
     return p;
+}
+
+// read_forward_heading where a procedure heading is read as a forward one (`forward public`,
+// and `forward integer proc` or `forward string proc`).
+[[gnu::noinline]] Symbol* compile_forward_heading(Compilation& c, int return_type) {
+    return read_forward_heading(c, return_type);
 }
 
 }  // namespace
@@ -409,7 +415,7 @@ void compile_forward(Compilation& c) {
         case tok::Proc:
             // The usual heading goes to its compiler straight away.
             if (!c.decl.external_block) {
-                compile_forward_heading(c, kTypeNone);
+                read_forward_heading(c, kTypeNone);
                 break;
             }
             compile_procedure_heading(c);
