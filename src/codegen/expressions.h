@@ -112,7 +112,12 @@ inline void begin_statement_temps(Compilation& c) {
     t.used = t.floor;
     t.reserved = 0;
 }
-void begin_body_temps(Compilation& c);
+// A new body starts with no temporaries (inline: every body and forward heading begins so).
+inline void begin_body_temps(Compilation& c) {
+    c.expr.temps.floor = 0;
+    c.expr.temps.peak = 0;
+    begin_statement_temps(c);
+}
 // Reserves a string of maximum length n; returns its frame offset.
 int reserve_temp(Compilation& c, int n);
 // reserve_temp with ADDRLOCAL of the temporary emitted; undo_temp takes it back.

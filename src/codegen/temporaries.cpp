@@ -9,12 +9,6 @@
 
 namespace kc32 {
 
-void begin_body_temps(Compilation& c) {
-    c.expr.temps.floor = 0;
-    c.expr.temps.peak = 0;
-    begin_statement_temps(c);
-}
-
 int reserve_temp(Compilation& c, int n) {
     TempArea& t = c.expr.temps;
     t.used += n + 2;
