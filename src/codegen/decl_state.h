@@ -2,11 +2,13 @@
 // it belongs to, and whether a DLL or binary block is being read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "diagnostics/report.h"
+#include "frontend/token_text.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
@@ -17,6 +19,9 @@ struct Symbol;
 inline constexpr int kMaxLocalSize = 32767;
 // Offset of the first parameter slot; the bytes below it belong to the interpreter.
 inline constexpr int kFirstParamOffset = 12;
+
+// Parameters of a forward heading checked by name alone, before the rest are declared.
+inline constexpr std::size_t kUnkeptParameters = 8;
 
 // One parameter of the heading being read, until its slot is known.
 struct HeadingParam {
@@ -41,10 +46,10 @@ struct DeclState {
 
     bool external_block = false;  // a DLL or binary block is being read
     std::vector<HeadingParam> heading_params;  // kept from heading to heading: no allocation each
+    std::vector<ParamPair> heading_pairs;      // a forward heading's list as it is read
     std::string heading_name;                  // the procedure's name as its heading spells it
-    // The first names of a forward heading's parameters, which are checked but get no Symbol;
-    // the strings keep their storage from heading to heading.
-    std::vector<std::string> forward_names;
+    // The first names of a forward heading's parameters, which are checked but get no Symbol.
+    std::array<TokenText, kUnkeptParameters> forward_names;
 };
 
 }  // namespace kc32

@@ -84,12 +84,9 @@ void begin_procedure(Compilation& c, int param_size);
 void end_procedure(Compilation& c, int return_type, const std::string& name);
 // `end` and the optional name of the body after it on the same line.
 void expect_end_of_body(Compilation& c, const std::string& name);
-// A forward heading writes nothing: these leave the state that begin_procedure and
-// end_procedure leave around a body without statements, without writing its entry and exit
-// sequence. begin_bodiless_frame does nothing and returns false where that sequence would
-// not fit the image (the caller then takes the general path, which reports the full image).
-bool begin_bodiless_frame(Compilation& c, int param_size);
-void end_bodiless_frame(Compilation& c);
+// Bytes of the entry and exit sequence of a body without statements: PARAMS (3 bytes) when
+// there are parameters, FRAME (3) and RET (1).
+constexpr int bare_frame_size(int param_size) { return (param_size != 0 ? 3 : 0) + 3 + 1; }
 // Adds `size` bytes to the local data of the body; returns the new local size.
 int reserve_local(Compilation& c, int size);
 

@@ -112,6 +112,7 @@ inline void begin_statement_temps(Compilation& c) {
     t.used = t.floor;
     t.reserved = 0;
 }
+// A new body starts with no temporaries (inline: every body and forward heading begins so).
 inline void begin_body_temps(Compilation& c) {
     c.expr.temps.floor = 0;
     c.expr.temps.peak = 0;

@@ -101,10 +101,6 @@ int reserve_local(Compilation& c, int size) {
 
 namespace {
 
-// Bytes of the entry and exit sequence of a body without statements: PARAMS when there are
-// parameters, FRAME and RET.
-int bare_frame_size(int param_size) { return (param_size != 0 ? kFrameInstructionSize : 0) + kFrameInstructionSize + 1; }
-
 // The state of a new body at the current position, before its entry sequence is written.
 void open_frame(Compilation& c, int param_size) {
     DeclState& d = c.decl;
@@ -188,32 +184,6 @@ void end_procedure(Compilation& c, int return_type, const std::string& name) {
         patch_word(c, frame_at + 1, frame_size);
     }
     d.code_length = c.code.position - d.entry;
-}
-
-bool begin_bodiless_frame(Compilation& c, int param_size) {
-    const CodeBuffer& b = c.code;
-    // Where the sequence would not fit, the caller writes it so that the image reports itself
-    // full exactly as it does for a body.
-    if (!b.storage || b.position < 0 || b.position > b.capacity - bare_frame_size(param_size)) return false;
-    open_frame(c, param_size);
-    return true;
-}
-
-void end_bodiless_frame(Compilation& c) {
-    DeclState& d = c.decl;
-    // What end_procedure leaves after a heading without statements: the last instruction is
-    // the FRAME just written, so RET follows it; the body table has no record, so the body
-    // keeps its bytes; and the frame is empty (nothing reserved a local or a temporary since
-    // open_frame), so the FRAME instruction goes again.
-    // Most forward headings leave their scope empty: the test here saves the call.
-    if (!c.symbols.local.empty()) close_scope(c, false);
-    if (c.diag.error_count == 0) c.gen.body_length = bare_frame_size(d.param_size);
-    d.frame_size = 0;
-    if (has_positions_above(c.global_fixups, d.entry))
-        shift_fixups(c, c.global_fixups, -kFrameInstructionSize, d.entry);
-    if (c.options.debug_info) debug_shift_lines(c, -kFrameInstructionSize, d.entry);
-    d.code_length = bare_frame_size(d.param_size) - kFrameInstructionSize;
-    clear_last_instruction(c);
 }
 
 }  // namespace kc32

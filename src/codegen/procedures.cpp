@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "codegen/bodiless_frame.h"
 #include "codegen/code_buffer.h"
 #include "codegen/declarations.h"
+#include "codegen/expressions.h"
 #include "codegen/map_file.h"
 #include "codegen/statements.h"
 #include "compilation.h"
@@ -16,6 +18,7 @@
 #include "diagnostics/report.h"
 #include "frontend/lexer.h"
 #include "frontend/tokens.h"
+#include "symbols/declare_inline.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
 #include "ui/help_sections.h"
@@ -30,10 +33,6 @@ constexpr std::array<std::string_view, 8> kModifierWords = {"byte",   "word",   
 constexpr std::array<int, 8> kModifierModes = {kPassByte,   kPassWord,      kPassLong,   kPassStrVal,
                                                kPassStrPtr, kPassStrPtrRef, kPassStrRef, kPassCStrVal};
 
-SourcePos current_pos(const Compilation& c) {
-    return SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-}
-
 // Reports `id` about `name` at `at`; out of line, as it is rare and its argument list would
 // make the headings that report nothing save and restore more.
 [[gnu::noinline]] void report_name_at(Compilation& c, SourcePos at, Msg id, std::string_view name) {
@@ -46,7 +45,7 @@ struct ParamType {
 };
 
 // The type of one parameter, from its type words; the current token moves past them.
-ParamType read_param_type(Compilation& c) {
+[[gnu::always_inline]] inline ParamType read_param_type(Compilation& c) {
     const int code = c.lex.current.code;
     ParamType t{0, kKindVariable};
     if (code == tok::Var) {
@@ -97,17 +96,15 @@ int read_modifier(Compilation& c) {
     return mode;
 }
 
-// Parameters of a forward heading checked by name alone, before the rest are declared.
-constexpr std::size_t kUnkeptParameters = 8;
-
 // A parameter of a forward heading. Its scope closes with the heading and says nothing, so the
 // first few get no Symbol: the current name is checked as declaring it would check it (a
 // reserved word, a built-in's name, a name already taken), against the names before it. The
 // later ones are declared in the local table as usual and are checked against the first few
 // as well, so that a long list costs no more than the table.
 Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
-    std::vector<std::string>& names = c.decl.forward_names;
-    const std::string_view name = c.lex.current.text;
+    std::array<TokenText, kUnkeptParameters>& names = c.decl.forward_names;
+    const TokenText& text = c.lex.current.text;
+    const std::string_view name = text;
     const SourcePos at = current_pos(c);
     const auto earlier = [&](std::size_t count) {
         for (std::size_t i = 0; i < count; ++i)
@@ -123,72 +120,128 @@ Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
     }
     if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     if (builtin_reserves_name(c, name)) report_name_at(c, at, Msg::ReservedKeyword, name);
-    if (earlier(index)) report_name_at(c, at, Msg::DuplicateIdentifier, name);
-    if (index < names.size())
-        names[index].assign(name);
+    if (index != 0 && earlier(index)) report_name_at(c, at, Msg::DuplicateIdentifier, name);
+    // A word is copied in a few loads that stay within its bytes.
+    if (name.empty())
+        names[index].clear();
     else
-        names.emplace_back(name);
+        names[index].assign_word(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     return nullptr;
 }
 
-// True when `list` holds the count and the (type, mode) pairs of `params`.
-bool same_pairs(const std::vector<HeadingParam>& params, ParamDescriptorList list) {
-    if (list.size() != params.size() + 1 || list[0] != ParamPair{static_cast<std::int32_t>(params.size()), 0})
-        return false;
-    for (std::size_t i = 0; i < params.size(); ++i)
-        if (list[i + 1] != ParamPair{params[i].type, params[i].mode}) return false;
+// The (type, mode) pair of one parameter, with its Symbol (null for a forward heading's first
+// ones), as the loop below reads it.
+struct ReadParam {
+    Symbol* symbol;
+    ParamPair pair;
+};
+
+// One parameter: its type words, its name (declared, or only checked where `unkept`) and its
+// modifier. The current token moves past them.
+[[gnu::always_inline]] inline ReadParam read_parameter(Compilation& c, bool unkept, bool external, std::size_t index) {
+    const ParamType t = read_param_type(c);
+    bool existed = false;
+    Symbol* s = unkept ? declare_forward_parameter(c, index) : declare_current_inline(c, existed, 0);
+    if (s != nullptr) {
+        s->kind = t.kind;
+        s->type = t.type;
+        s->flags = kInitialisedFlags | (external ? SYM_REFERENCED : 0);
+    }
+    if (c.lex.current.code == tok::Identifier) [[likely]]
+        next_token(c);
+    else
+        expect_identifier(c, "variable");
+    int mode = default_passing_mode(t.type, external);
+    if (c.lex.current.code == tok::Colon) {
+        next_token(c);
+        mode = read_modifier(c);
+    }
+    return {s, ParamPair{t.type, mode}};
+}
+
+// After a parameter: true when a comma announces another one.
+bool another_parameter(Compilation& c) {
+    if (c.lex.current.code != tok::Comma) return false;
+    next_token(c);
+    if (c.lex.current.code == tok::RParen) report_msg_here(c, Msg::SyntaxError);
     return true;
+}
+
+// Slots of one parameter: a `var string` takes two, its maximum length in the one below its
+// address.
+int slot_bytes(int type) { return type == kTypeVarString ? 8 : 4; }
+
+// The list read into `pairs` (from pairs[1] on; pairs[0] gets the count):
+// `previous` itself when it holds the same pairs, as a body repeating its forward heading's
+// list does, else a copy in the run's store.
+ParamDescriptorList keep_pairs(Compilation& c, std::vector<ParamPair>& pairs, ParamDescriptorList previous) {
+    pairs[0] = ParamPair{static_cast<std::int32_t>(pairs.size() - 1), 0};
+    if (std::ranges::equal(pairs, previous)) return previous;  // takes no new storage
+    const std::span<ParamPair> stored = c.symbols.param_lists.allocate(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) stored[i] = pairs[i];
+    return stored;
+}
+
+// The parameters of a forward heading read where no local name is visible: the first ones
+// keep no Symbol, and none gets a slot (they close with the heading), so only the size counts.
+int read_unkept_parameters(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous) {
+    std::vector<ParamPair>& pairs = c.decl.heading_pairs;
+    pairs.resize(1);
+    int size = 0;
+    while (c.lex.current.code != tok::RParen) {
+        const ParamPair pair = read_parameter(c, true, false, pairs.size() - 1).pair;
+        pairs.push_back(pair);
+        size += slot_bytes(pair.type);
+        if (!another_parameter(c)) break;
+    }
+    list = pairs.size() == 1 ? ParamDescriptorList{} : keep_pairs(c, pairs, previous);
+    return size;
+}
+
+// compile_parameter_list, built into the two heading compilers. The slots are numbered from
+// +12 upwards starting with the last parameter, a `var string` taking two and addressed by the
+// higher one.
+[[gnu::always_inline]] inline int read_parameter_list(Compilation& c, ParamDescriptorList& list,
+                                                      ParamDescriptorList previous) {
+    const bool external = c.decl.external_block;
+    // A forward heading read where no local name is visible keeps no parameter Symbol.
+    if (c.symbols.reading_forward && !external && c.symbols.local.empty())
+        return read_unkept_parameters(c, list, previous);
+    std::vector<HeadingParam>& params = c.decl.heading_params;
+    params.clear();
+    // A body mostly repeats its forward heading's list: each pair is compared with the one
+    // before it as it is read, and a list found equal is that list itself.
+    bool same = !previous.empty();
+    while (c.lex.current.code != tok::RParen) {
+        const ReadParam p = read_parameter(c, false, external, params.size());
+        params.push_back(HeadingParam{p.symbol, p.pair.type, p.pair.mode});
+        same = same && params.size() < previous.size() && previous[params.size()] == p.pair;
+        if (!another_parameter(c)) break;
+    }
+    if (params.empty()) {
+        list = {};
+        return 0;
+    }
+    if (same && previous.size() == params.size() + 1) {
+        list = previous;  // a redeclaration as before takes no new storage
+    } else {
+        const std::span<ParamPair> stored = c.symbols.param_lists.allocate(params.size() + 1);
+        stored[0] = ParamPair{static_cast<std::int32_t>(params.size()), 0};
+        for (std::size_t i = 0; i < params.size(); ++i) stored[i + 1] = ParamPair{params[i].type, params[i].mode};
+        list = stored;
+    }
+    int offset = kFirstParamOffset;
+    for (auto it = params.rbegin(); it != params.rend(); ++it) {
+        it->symbol->address = offset + slot_bytes(it->type) - 4;
+        offset += slot_bytes(it->type);
+    }
+    return offset - kFirstParamOffset;
 }
 
 }  // namespace
 
-// The slots are numbered from +12 upwards starting with the last parameter, a `var string`
-// taking two and addressed by the higher one.
 int compile_parameter_list(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous) {
-    std::vector<HeadingParam>& params = c.decl.heading_params;
-    params.clear();
-    list = {};
-    const bool external = c.decl.external_block;
-    // A forward heading read where no local name is visible keeps no parameter Symbol.
-    const bool unkept = c.symbols.reading_forward && !external && c.symbols.local.empty();
-    while (c.lex.current.code != tok::RParen) {
-        const ParamType t = read_param_type(c);
-        Symbol* s = unkept ? declare_forward_parameter(c, params.size()) : declare_current(c, 0);
-        if (s != nullptr) {
-            s->kind = t.kind;
-            s->type = t.type;
-            s->flags = kInitialisedFlags | (external ? SYM_REFERENCED : 0);
-        }
-        expect_identifier(c, "variable");
-        int mode = default_passing_mode(t.type, external);
-        if (c.lex.current.code == tok::Colon) {
-            next_token(c);
-            mode = read_modifier(c);
-        }
-        params.push_back(HeadingParam{s, t.type, mode});
-        if (c.lex.current.code != tok::Comma) break;
-        next_token(c);
-        if (c.lex.current.code == tok::RParen) report_msg_here(c, Msg::SyntaxError);
-    }
-
-    if (params.empty()) return 0;
-    if (same_pairs(params, previous)) {
-        list = previous;  // a redeclaration as before takes no new storage
-    } else {
-        const std::span<ParamPair> pairs = c.symbols.param_lists.allocate(params.size() + 1);
-        pairs[0] = ParamPair{static_cast<std::int32_t>(params.size()), 0};
-        for (std::size_t i = 0; i < params.size(); ++i) pairs[i + 1] = ParamPair{params[i].type, params[i].mode};
-        list = pairs;
-    }
-    // A `var string` takes two slots: its maximum length lies in the one below its address. The
-    // parameters of a forward heading that kept no Symbol close with it: only the size counts.
-    int offset = kFirstParamOffset;
-    for (auto it = params.rbegin(); it != params.rend(); ++it) {
-        const bool two_slots = it->type == kTypeVarString;
-        if (!unkept) it->symbol->address = offset + (two_slots ? 4 : 0);
-        offset += two_slots ? 8 : 4;
-    }
-    return offset - kFirstParamOffset;
+    return read_parameter_list(c, list, previous);
 }
 
 namespace {
@@ -205,7 +258,82 @@ void compile_public_procedure(Compilation& c, int extra_flags) {
     if (!c.system_mode && !p->params.empty()) report_msg_at(c, at, Msg::PublicParameters);
 }
 
+// declare_global_object for a procedure's heading, built into the two heading compilers.
+// `name` is set to the name as the heading spells it: the Symbol's own name when spelt alike
+// (always so for a new Symbol), else `spelling`, which then gets a copy.
+[[gnu::always_inline]] inline Symbol* declare_procedure(Compilation& c, int type, bool& existed, const std::string*& name,
+                                                        std::string& spelling) {
+    const SourcePos pos = current_pos(c);
+    Symbol* s = declare_current_inline(c, existed, kDeclareGlobal | kDeclareQuiet);
+    name = &s->name;
+    if (existed) {
+        if (s->kind != kKindProcedure || s->type != type)
+            report_name_at(c, pos, Msg::ErrorInRedeclarationOf, c.lex.current.text);
+        if (!c.symbols.reading_forward) {
+            if (s->flags & (SYM_PLACED | SYM_DEFINED))
+                report_name_at(c, pos, Msg::DuplicateIdentifier, c.lex.current.text);
+            resolve_object_references(c, *s);
+            s->file = pos.file;
+            s->line = pos.line;
+            s->column = pos.column;
+        }
+        // Mostly the name is spelt as where it was declared first.
+        if (const std::string_view text = c.lex.current.text; !SymbolIndex::same_spelling(s->name, text)) {
+            spelling.assign(text);
+            name = &spelling;
+        }
+    } else {
+        s->kind = kKindProcedure;
+        s->type = type;
+        s->flags = c.symbols.reading_public ? SYM_PUBLIC : 0;
+    }
+    next_token(c);
+    return s;
+}
+
 bool is_pascal_word(std::string_view word) { return names_equal(word, "pascal") || names_equal(word, "_pascal"); }
+
+// True when `list` is `previous`: a list that repeats the previous one views the same pairs
+// (compile_parameter_list), and any other list is compared pair by pair.
+bool same_list(ParamDescriptorList previous, ParamDescriptorList list) {
+    return (previous.data() == list.data() && previous.size() == list.size()) || std::ranges::equal(previous, list);
+}
+
+// A forward heading outside DLL and binary blocks: the name and the parameter list are
+// declared and checked, and no byte is written. Where even the entry and exit sequence it
+// takes back would not fit, the body's way is taken, which reports the full image.
+[[gnu::always_inline]] inline Symbol* read_forward_heading(Compilation& c, int return_type) {
+    DeclState& d = c.decl;
+    expect_keyword(c, tok::Proc);
+    const SourcePos name_pos = current_pos(c);
+    bool existed = false;
+    const std::string* name = nullptr;
+    Symbol* p = declare_procedure(c, return_type, existed, name, d.heading_name);
+    p->flags |= SYM_CCALL;
+    d.procedure = p;
+
+    const ParamDescriptorList previous = p->params;
+    expect_lparen(c);
+    p->size = read_parameter_list(c, p->params, previous);
+    expect_rparen(c);
+
+    const CodeBuffer& b = c.code;
+    const bool bodiless = b.storage && b.position >= 0 && b.position <= b.capacity - bare_frame_size(p->size);
+    if (!bodiless) begin_procedure(c, p->size);
+    if (existed && !same_list(previous, p->params))
+        report_name_at(c, name_pos, Msg::ErrorInRedeclarationOf, *name);
+    if (bodiless)
+        bodiless_frame(c, p->size);
+    else
+        end_procedure(c, return_type, *name);
+    return p;
+}
+
+// read_forward_heading where a procedure heading is read as a forward one (`forward public`,
+// and `forward integer proc` or `forward string proc`).
+[[gnu::noinline]] Symbol* compile_forward_heading(Compilation& c, int return_type) {
+    return read_forward_heading(c, return_type);
+}
 
 }  // namespace
 
@@ -213,6 +341,7 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
     DeclState& d = c.decl;
     const bool forward = c.symbols.reading_forward;
     const bool external = d.external_block;
+    if (forward && !external) return compile_forward_heading(c, return_type);
     const int context = c.gen.decl_context;
     // Only a heading with a body puts code in the image, so only its lines are recorded.
     const bool debug = c.options.debug_info && !forward && !external;
@@ -224,31 +353,23 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         next_token(c);
         convention = 0;
     }
-    // The name as this heading spells it, for its reports, its end and the map; the string
-    // keeps its storage from heading to heading (headings do not nest).
-    std::string& name = d.heading_name;
-    name.assign(c.lex.current.text);
+    // The name as this heading spells it, for its reports, its end and the map.
     const SourcePos name_pos = current_pos(c);
     const int name_source = c.lex.current.debug_entry;
     bool existed = false;
-    Symbol* p = declare_global_object(c, return_type, kKindProcedure, existed);
+    const std::string* spelt = nullptr;
+    Symbol* p = declare_procedure(c, return_type, existed, spelt, d.heading_name);
+    const std::string& name = *spelt;
     p->flags |= convention;
     d.procedure = p;
 
     const ParamDescriptorList previous = p->params;
     expect_lparen(c);
-    p->size = compile_parameter_list(c, p->params, previous);
+    p->size = read_parameter_list(c, p->params, previous);
     expect_rparen(c);
 
-    // A forward heading, read at the top level, takes back whatever it would write.
-    const bool bodiless = forward && !external && begin_bodiless_frame(c, p->size);
-    if (!bodiless) begin_procedure(c, p->size);
-    // A list that repeats the previous one views the same pairs (compile_parameter_list).
-    const auto same_list = [&] {
-        return (previous.data() == p->params.data() && previous.size() == p->params.size()) ||
-               std::ranges::equal(previous, p->params);
-    };
-    if (existed && (external || !same_list()))
+    begin_procedure(c, p->size);
+    if (existed && (external || !same_list(previous, p->params)))
         report_name_at(c, name_pos, Msg::ErrorInRedeclarationOf, name);
 
     if (!forward && !external) {
@@ -261,10 +382,7 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         compile_statements(c);
     }
     if (debug) debug_record_line(c, c.code.position, c.lex.current.line);
-    if (bodiless)
-        end_bodiless_frame(c);
-    else
-        end_procedure(c, return_type, name);
+    end_procedure(c, return_type, name);
     if (!forward && !external) map_entry(c, d.frame_size, d.code_length, name, kMapProc);
     if (debug) debug_end_procedure(c, *p, d.code_length);
     c.gen.decl_context = context;
@@ -295,6 +413,13 @@ void compile_forward(Compilation& c) {
     c.symbols.reading_forward = true;
     switch (c.lex.current.code) {
         case tok::Proc:
+            // The usual heading goes to its compiler straight away.
+            if (!c.decl.external_block) {
+                read_forward_heading(c, kTypeNone);
+                break;
+            }
+            compile_procedure_heading(c);
+            break;
         case tok::Integer:
         case tok::String:
             compile_procedure_heading(c);

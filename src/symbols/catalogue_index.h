@@ -64,9 +64,9 @@ constexpr NameIndex build_name_index(const Records& records) {
 // False when no record can be named `name`, by the checks find_name makes before its search;
 // cheap enough to be made inline before calling a lookup.
 constexpr bool may_name_record(const NameIndex& index, std::string_view name) {
-    if (name.empty() || name[0] == '_' || name.back() == '+') return false;
+    // The letter test also refuses an empty name and one that begins with "_".
     const int slot = letter_slot(name);
-    if (slot < 0) return false;
+    if (slot < 0 || name.back() == '+') return false;
     return (index.shapes[NameIndex::shape_row(name)][static_cast<std::size_t>(slot)] & NameIndex::last_bit(name)) != 0;
 }
 

@@ -19,9 +19,7 @@ namespace {
 
 Symbol* declare_global_object(Compilation& c, int type, int kind, bool& existed) {
     SourcePos pos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
-    Symbol* s = declare_symbol(c, existed, pos, kDeclareGlobal | kDeclareQuiet, c.symbols.global,
-                               c.lex.current.text);
+    Symbol* s = declare_global_current(c, existed);
     if (existed) {
         if (s->kind != kind || s->type != type)
             report_name_at(c, pos, Msg::ErrorInRedeclarationOf);

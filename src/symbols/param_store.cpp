@@ -32,7 +32,7 @@ ParamStore::~ParamStore() {
     for (Block& b : blocks_) unpoison(b.pairs.get(), b.capacity);
 }
 
-std::span<ParamPair> ParamStore::allocate(std::size_t count) {
+std::span<ParamPair> ParamStore::allocate_in_new_block(std::size_t count) {
     if (count == 0) return {};
     const std::size_t needed = count + kGuardPairs;
     if (static_cast<std::size_t>(end_ - next_) < needed) {

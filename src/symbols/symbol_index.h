@@ -69,6 +69,20 @@ public:
         return equal_no_case(stored, name);
     }
 
+    // True when the two names are the same bytes, case included: two overlapping loads for up
+    // to eight bytes, a comparison of the bytes beyond that.
+    static bool same_spelling(std::string_view stored, std::string_view name) {
+        const std::size_t n = name.size();
+        if (stored.size() != n) return false;
+        const char* a = stored.data();
+        const char* b = name.data();
+        if (n >= 4 && n <= 8)
+            return ((load<4>(a) ^ load<4>(b)) | (load<4>(a + n - 4) ^ load<4>(b + n - 4))) == 0;
+        if (n >= 2 && n < 4)
+            return ((load<2>(a) ^ load<2>(b)) | (load<2>(a + n - 2) ^ load<2>(b + n - 2))) == 0;
+        return std::memcmp(a, b, n) == 0;
+    }
+
     // Stores `symbol` under its name, whose hash is `h` and which must not be stored yet.
     void insert(Symbol* symbol, std::uint32_t h) {
         if ((count_ + 1) * 2 > mask_ + 1) grow();  // no slots at first: mask_ + 1 is 1
@@ -110,9 +124,11 @@ private:
         slots_[i] = slot;
     }
 
+    // A full index grows fourfold: a table of thousands of names (the procedures of a large
+    // program) is then moved five times on its way instead of ten.
     void grow() {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+        slots_.assign(old.empty() ? 16 : old.size() * 4, Slot{});
         shift_ = 32 - std::countr_zero(slots_.size());
         mask_ = slots_.size() - 1;
         for (const Slot& s : old)

@@ -10,6 +10,7 @@
 #include "compilation.h"
 #include "frontend/tokens.h"
 #include "platform/ascii_case.h"
+#include "symbols/declare_inline.h"
 #include "symbols/symbol_hooks.h"
 #include "symbols/symbols.h"
 
@@ -69,22 +70,14 @@ void SymbolPool::open_block() {
     end_ = next_ + b.capacity;
 }
 
-Symbol* SymbolPool::make() {
-    if (next_ == end_) open_block();
-    Symbol* at = next_++;
-    unpoison(at, sizeof(Symbol));
-    return new (at) Symbol;
+#if defined(__SANITIZE_ADDRESS__)
+void SymbolPool::unpoison_slot(Symbol* at) { unpoison(at, sizeof(Symbol)); }
+void SymbolPool::poison_slots(Symbol* first, Symbol* last) {
+    poison(first, static_cast<std::size_t>(last - first) * sizeof(Symbol));
 }
+#endif
 
-void SymbolPool::release_all() {
-    if (open_ == 1) {
-        // The usual case, a local table of a few names: only the first block is in use.
-        Symbol* first = slots(blocks_.front().bytes);
-        for (Symbol* s = first; s != next_; ++s) s->~Symbol();
-        poison(first, static_cast<std::size_t>(next_ - first) * sizeof(Symbol));
-        next_ = first;
-        return;
-    }
+void SymbolPool::release_blocks() {
     for (std::size_t i = 0; i < open_; ++i) {
         Symbol* first = slots(blocks_[i].bytes);
         Symbol* last = i + 1 == open_ ? next_ : first + blocks_[i].capacity;
@@ -107,29 +100,15 @@ int compare_names(std::string_view a, std::string_view b) { return compare_no_ca
 
 bool names_equal(std::string_view a, std::string_view b) { return equal_no_case(a, b); }
 
+// Out of line, as it is rare and its argument list would make the declarations that report
+// nothing save and restore more.
+void report_declared_name(Compilation& c, SourcePos pos, Msg id, std::string_view name) {
+    report_msg_at(c, pos, id, {name});
+}
+
 Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_flags, SymbolTable& table,
                        std::string_view name) {
-    if (builtin_reserves_name(c, name)) report_msg_at(c, pos, Msg::ReservedKeyword, {name});
-
-    existed = false;
-    const std::uint32_t hash = SymbolIndex::hash(name);
-    if (Symbol* found = table.find(name, hash)) {
-        existed = true;
-        if (!(create_flags & kDeclareQuiet)) report_msg_at(c, pos, Msg::DuplicateIdentifier, {name});
-        return found;
-    }
-
-    Symbol* s = table.pool.make();
-    s->address = -1;
-    s->file = pos.file;
-    s->line = pos.line;
-    s->column = pos.column;
-    s->global = create_flags & kDeclareGlobal;
-    s->srcpos = c.lex.current.debug_entry;
-    s->name.assign(name);
-    table.in_order.push_back(s);
-    table.by_name.insert(s, hash);
-    return s;
+    return declare_inline(c, existed, pos, create_flags, table, name);
 }
 
 void check_not_keyword(Compilation& c) {
@@ -138,10 +117,16 @@ void check_not_keyword(Compilation& c) {
 }
 
 Symbol* declare_current(Compilation& c, int create_flags) {
-    check_not_keyword(c);
+    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     bool existed = false;
     SymbolTable& table = (create_flags & kDeclareGlobal) ? c.symbols.global : c.symbols.local;
-    return declare_symbol(c, existed, current_pos(c), create_flags, table, c.lex.current.text);
+    return declare_inline<true>(c, existed, current_pos(c), create_flags, table, c.lex.current.text);
+}
+
+Symbol* declare_global_current(Compilation& c, bool& existed) {
+    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
+    return declare_inline<true>(c, existed, current_pos(c), kDeclareGlobal | kDeclareQuiet, c.symbols.global,
+                      c.lex.current.text);
 }
 
 Symbol* find_symbol(Compilation& c, SymbolTable& table, std::string_view name) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,10 +77,24 @@ public:
     ParamStore& operator=(const ParamStore&) = delete;
     ~ParamStore();
 
-    // Room for a list of `count` pairs, to be filled by the caller before it is used.
-    std::span<ParamPair> allocate(std::size_t count);
+    // Room for a list of `count` pairs, to be filled by the caller before it is used. Inline
+    // while the last block has room (a heading's list takes a few pairs).
+    std::span<ParamPair> allocate(std::size_t count) {
+#if !defined(__SANITIZE_ADDRESS__)
+        if (count != 0 && static_cast<std::size_t>(end_ - next_) >= count) {
+            ParamPair* at = next_;
+            next_ += count;
+            return {at, count};
+        }
+#endif
+        return allocate_in_new_block(count);
+    }
 
 private:
+    // allocate, where a new block may be needed (and always under AddressSanitizer, which
+    // poisons what lies around each list).
+    std::span<ParamPair> allocate_in_new_block(std::size_t count);
+
     struct Block {
         std::unique_ptr<ParamPair[]> pairs;
         std::size_t capacity = 0;
@@ -109,6 +124,8 @@ struct Symbol {
     int line = 0;
     int column = 0;
     std::string name;         // as first written; never changed (the table's index views it)
+    // False when no built-in can have the name (in any mode): declaring it again needs no test.
+    bool builtin_shape = true;
 
     // What the other kinds keep where a named constant keeps its value.
     std::string text;                      // a string constant's text
@@ -127,10 +144,29 @@ public:
     SymbolPool& operator=(const SymbolPool&) = delete;
     ~SymbolPool();
 
-    // A new Symbol with every member at its default.
-    Symbol* make();
+    // A new Symbol with every member at its default (inline: every declaration makes one).
+    Symbol* make() {
+        if (next_ == end_) open_block();
+        Symbol* at = next_++;
+#if defined(__SANITIZE_ADDRESS__)
+        unpoison_slot(at);
+#endif
+        return new (at) Symbol;
+    }
     // Destroys every Symbol made so far.
-    void release_all();
+    void release_all() {
+        if (open_ != 1) {
+            release_blocks();
+            return;
+        }
+        // The usual case, a local table of a few names: only the first block is in use.
+        Symbol* first = reinterpret_cast<Symbol*>(blocks_.front().bytes.get());
+        for (Symbol* s = first; s != next_; ++s) s->~Symbol();
+#if defined(__SANITIZE_ADDRESS__)
+        poison_slots(first, next_);
+#endif
+        next_ = first;
+    }
 
 private:
     struct Block {
@@ -139,6 +175,14 @@ private:
     };
     // Moves on to the block after the last one in use, making it when there is none.
     void open_block();
+#if defined(__SANITIZE_ADDRESS__)
+    // Makes the slot usable again (AddressSanitizer poisons a slot while it holds no Symbol),
+    // and the slots from `first` to `last` unusable.
+    void unpoison_slot(Symbol* at);
+    void poison_slots(Symbol* first, Symbol* last);
+#endif
+    // release_all where more than one block (or none) is in use.
+    [[gnu::noinline]] void release_blocks();
 
     std::vector<Block> blocks_;
     std::size_t open_ = 0;    // blocks in use: all full except the last
@@ -198,6 +242,10 @@ struct Symbols {
 // A visible built-in name is error 342; an existing name is error 327 unless kDeclareQuiet.
 Symbol* declare_symbol(Compilation& c, bool& existed, SourcePos pos, int create_flags, SymbolTable& table,
                        std::string_view name);
+
+// declare_symbol for the current token in the global table, where an existing name is no
+// error (kDeclareQuiet): the declaration of a global object. Does not advance.
+Symbol* declare_global_current(Compilation& c, bool& existed);
 
 // Declares the current token (which must be an identifier) in the global table when
 // kDeclareGlobal is set, else in the local table. Does not advance.

@@ -621,6 +621,61 @@ TEST_F(DeclarationsTest, RedeclarationWithOtherParametersOrTypeIsError217) {
         << twice->text();
 }
 
+TEST_F(DeclarationsTest, BodyListIsComparedWithItsForwardHeadingsPairByPair) {
+    // The body's pairs are compared with the heading's as they are read: a list that stops
+    // early, runs on or differs in its last pair is another list.
+    const ParamPair i{kTypeInteger, kPassInteger};
+    const ParamPair t{kTypeStringParam, kPassString};
+    struct Case {
+        const char* body;
+        bool same;
+        Pairs list;  // the procedure's list after the body
+    } cases[] = {
+        {"proc P(integer x, string y)", true, {{2, 0}, i, t}},
+        {"proc P(integer a)", false, {{1, 0}, i}},
+        {"proc P(integer a, string b, integer c)", false, {{3, 0}, i, t, i}},
+        {"proc P(integer a, integer b)", false, {{2, 0}, i, i}},
+        {"proc P(string a, string b)", false, {{2, 0}, t, t}},
+        {"proc P()", false, {}},
+    };
+    for (const Case& tc : cases) {
+        const std::string source = std::string("forward proc P(integer a, string b)\n") + tc.body + "\nend\n";
+        auto r = run_fresh(source);
+        EXPECT_EQ(r->reported(200), tc.same ? std::vector<int>{} : std::vector<int>{217}) << source << r->text();
+        EXPECT_EQ(pairs(r->global("P").params), tc.list) << source;
+    }
+}
+
+TEST_F(DeclarationsTest, HeadingReportsNameTheProcedureAsTheHeadingSpellsIt) {
+    // The Symbol keeps the first spelling; a heading that spells the name otherwise is reported
+    // with its own spelling, and one spelt alike with the Symbol's.
+    struct Case {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"forward proc Pq(integer a)\nforward proc PQ(string a)\n",
+         "Error   2217  (2,14)     Error in redeclaration of 'PQ'"},
+        {"forward proc Pq(integer a)\nproc pQ(string a)\nend\n",
+         "Error   2217  (2,6)      Error in redeclaration of 'pQ'"},
+        {"forward proc Pq(integer a)\nproc Pq(string a)\nend\n",
+         "Error   2217  (2,6)      Error in redeclaration of 'Pq'"},
+    };
+    for (const Case& tc : cases) {
+        const std::string text = run_fresh(tc.source)->text();
+        EXPECT_NE(text.find(tc.expected), std::string::npos) << tc.source << "\n" << text;
+    }
+}
+
+TEST_F(DeclarationsTest, NameDeclaredAgainIsTestedForABuiltInWhereItsShapeMayBeOne) {
+    // A name found again skips the built-in test only where no built-in of any mode has its
+    // shape. An internal built-in's name is free outside system mode, and is reported when the
+    // body comes in a system file.
+    const std::string body = dir.write("body.si", "proc AskPopWin()\nend\n");
+    auto r = run_fresh("forward proc AskPopWin()\n#include \"" + body + "\"\n");
+    EXPECT_EQ(r->reported(300), std::vector<int>{342}) << r->text();
+    EXPECT_NE(r->text().find("(1,6)      Reserved keyword 'AskPopWin'"), std::string::npos) << r->text();
+}
+
 TEST_F(DeclarationsTest, PublicProceduresAreReferencedAndParametersNeedSystemMode) {
     compile("public proc P(integer a)\nend\nprotected proc Q()\nend\n");
     EXPECT_EQ(global("P").flags & (SYM_PUBLIC | SYM_REFERENCED), SYM_PUBLIC | SYM_REFERENCED);

@@ -228,6 +228,22 @@ TEST_F(SymbolTableTest, IndexTellsNamesApartAcrossLoadWidthsAndEmptyings) {
     EXPECT_TRUE(output().empty());
 }
 
+// A heading's spelling is compared with the Symbol's byte for byte, case included, in loads
+// of two, four or eight bytes chosen by the length: a difference in any one byte counts.
+TEST(SymbolNames, SameSpellingComparesEveryByteOfEveryLength) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+        std::string name;
+        for (std::size_t i = 0; i < n; ++i) name += static_cast<char>('a' + (i * 5 + n) % 26);
+        EXPECT_TRUE(SymbolIndex::same_spelling(name, std::string(name))) << name;
+        EXPECT_FALSE(SymbolIndex::same_spelling(name, name + "a")) << name;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string other = name;
+            other[i] = ascii_upper(other[i]);
+            EXPECT_FALSE(SymbolIndex::same_spelling(name, other)) << name << " at " << i;
+        }
+    }
+}
+
 // An emptied table makes its next Symbols in the storage of the old ones: over several
 // blocks of it, every new Symbol starts from the defaults and nothing of an old one is found.
 TEST_F(SymbolTableTest, SymbolsMadeAfterTheTableIsEmptiedStartFresh) {
@@ -309,6 +325,22 @@ TEST_F(SymbolTableTest, QualifiedNameJoinsTheParentChain) {
     ax->parent = regs;
     EXPECT_EQ(qualified_name(*ax), "Regs.ax");
     EXPECT_EQ(qualified_name(*regs), "Regs");
+}
+
+// A short name taken from the token is copied as a fixed run of the token's buffer and then
+// cut: what an earlier, longer token left in the buffer never reaches the Symbol.
+TEST_F(SymbolTableTest, NameFromTheTokenKeepsExactlyItsBytes) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    std::vector<std::string> names;
+    for (std::size_t n = 20; n >= 1; --n) names.push_back("Q" + letters.substr(0, n - 1));
+    for (std::size_t n = 1; n <= 20; ++n) names.push_back("R" + letters.substr(26 - n + 1));
+    for (const std::string& name : names) {
+        set_token(tok::Identifier, name, 1, 1);
+        const Symbol* s = declare_current(c, kDeclareGlobal);
+        ASSERT_EQ(s->name, name);
+        ASSERT_EQ(s->name.size(), name.size());
+    }
+    EXPECT_TRUE(output().empty());
 }
 
 TEST_F(SymbolTableTest, CurrentTokenIsDeclaredInTheTableItsFlagsChoose) {
