@@ -64,16 +64,6 @@ bool check_order(Compilation& c, const FixupTable& t, int low, int high, bool st
 
 constexpr std::size_t kFirstSlots = 64;
 
-// Keys up to this many below -1 have their slot in `key_slots`; the key counter moves one
-// step per key, so only a run that makes millions of keys would put one in the hash.
-constexpr std::size_t kMostKeySlots = std::size_t{1} << 20;
-
-// The index in `key_slots` of a pending key, or kMostKeySlots when it has none there.
-std::size_t key_index(int destination) {
-    if (destination >= 0) return kMostKeySlots;
-    const std::size_t i = static_cast<std::size_t>(-1 - static_cast<long long>(destination));
-    return i < kMostKeySlots ? i : kMostKeySlots;
-}
 
 std::size_t slot_of(int destination, std::size_t mask) {
     return (static_cast<std::uint32_t>(destination) * 0x9E3779B1u >> 7) & mask;
@@ -259,29 +249,6 @@ bool move_references_above(FixupTable& t, int position, Move moved) {
         t.destination_bound = std::max(t.destination_bound, r.destination);
     }
     return true;
-}
-
-// The active references to `key` take `position` as their destination and leave its chain
-// (place_fixups in a table without placed chains); a key placed at another key makes them
-// records first, which place_fixups then moves.
-void place_references(FixupTable& t, int key, int position) {
-    const std::size_t k = key_index(key);
-    if (k >= t.reference_heads.size() || t.reference_heads[k] == -1) return;
-    if (position < 0) {
-        merge_key_references(t);
-        return;
-    }
-    std::int32_t i = t.reference_heads[k];
-    t.reference_heads[k] = -1;
-    while (i != -1) {
-        KeyReference& r = t.references[static_cast<std::size_t>(i)];
-        ++t.visited;
-        if (r.active) {
-            r.destination = position;
-            t.destination_bound = std::max(t.destination_bound, position);
-        }
-        i = r.next;
-    }
 }
 
 // The references whose origin lies strictly between `lower` and `upper` are cancelled.
