@@ -174,7 +174,7 @@ int slot_bytes(int type) { return type == kTypeVarString ? 8 : 4; }
 // The list read into `pairs` (from pairs[1] on; pairs[0] gets the count):
 // `previous` itself when it holds the same pairs, as a body repeating its forward heading's
 // list does, else a copy in the run's store.
-ParamDescriptorList keep_pairs(Compilation& c, std::vector<ParamPair>& pairs, ParamDescriptorList previous) {
+ParamDescriptorList keep_pairs(Compilation& c, std::span<ParamPair> pairs, ParamDescriptorList previous) {
     pairs[0] = ParamPair{static_cast<std::int32_t>(pairs.size() - 1), 0};
     if (std::ranges::equal(pairs, previous)) return previous;  // takes no new storage
     const std::span<ParamPair> stored = c.symbols.param_lists.allocate(pairs.size());
@@ -182,19 +182,27 @@ ParamDescriptorList keep_pairs(Compilation& c, std::vector<ParamPair>& pairs, Pa
     return stored;
 }
 
+// Room for more pairs of a forward heading's list: its vector only grows.
+[[gnu::noinline]] void grow_heading_pairs(std::vector<ParamPair>& pairs) {
+    pairs.resize(std::max<std::size_t>(16, 2 * pairs.size()));
+}
+
 // The parameters of a forward heading read where no local name is visible: the first ones
 // keep no Symbol, and none gets a slot (they close with the heading), so only the size counts.
+// The pairs go into a vector kept at its size from heading to heading, pair 0 left for the
+// count.
 int read_unkept_parameters(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous) {
     std::vector<ParamPair>& pairs = c.decl.heading_pairs;
-    pairs.resize(1);
+    std::size_t count = 0;
     int size = 0;
     while (c.lex.current.code != tok::RParen) {
-        const ParamPair pair = read_parameter(c, true, false, pairs.size() - 1).pair;
-        pairs.push_back(pair);
+        const ParamPair pair = read_parameter(c, true, false, count).pair;
+        if (++count >= pairs.size()) grow_heading_pairs(pairs);
+        pairs[count] = pair;
         size += slot_bytes(pair.type);
         if (!another_parameter(c)) break;
     }
-    list = pairs.size() == 1 ? ParamDescriptorList{} : keep_pairs(c, pairs, previous);
+    list = count == 0 ? ParamDescriptorList{} : keep_pairs(c, std::span<ParamPair>(pairs.data(), count + 1), previous);
     return size;
 }
 
