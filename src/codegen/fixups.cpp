@@ -410,7 +410,7 @@ FixupTable& context_fixups(Compilation& c) {
     return c.gen.decl_context == kContextTopLevel ? c.global_fixups : c.body_fixups;
 }
 
-int new_fixup_key(Compilation& c, FixupTable& t) {
+int new_fixup_key_made(Compilation& c, FixupTable& t) {
     if (t.key_counter == INT32_MIN) {
         report_msg_general(c, Msg::FixupTableOverflow);
         return t.key_counter;  // only reached when fatal errors do not end the run
@@ -435,7 +435,7 @@ int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int ki
     return destination;
 }
 
-int add_key_reference(Compilation& c, FixupTable& t, int key, int origin) {
+int add_key_reference_made(Compilation& c, FixupTable& t, int key, int origin) {
     KeyReferenceStore& refs = t.references;
     const std::size_t k = key_index(key);
     if (t.placed_chains || k == kMostKeySlots || refs.last_origin > origin) return add_fixup(c, t, key, origin, FIX_REF);

@@ -142,9 +142,31 @@ int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int ki
 // add_fixup for a FIX_REF record aimed at the pending key `key`, the reference a call or an
 // object's address leaves until its target is placed. A table without placed chains keeps it
 // as a KeyReference when it lies at or above the references before it.
-int add_key_reference(Compilation& c, FixupTable& t, int key, int origin);
-// The next pending key: -4, -5, -6 ...; running out is "Fixup table overflow".
-int new_fixup_key(Compilation& c, FixupTable& t);
+// Inline where the reference goes into room the store and the key's head already have, out
+// of line otherwise (add_key_reference_made).
+int add_key_reference_made(Compilation& c, FixupTable& t, int key, int origin);
+inline int add_key_reference(Compilation& c, FixupTable& t, int key, int origin) {
+    KeyReferenceStore& refs = t.references;
+    const std::size_t k = key_index(key);
+    if (t.placed_chains || k == kMostKeySlots || refs.last_origin > origin || k >= t.reference_heads.size() ||
+        refs.count == refs.capacity)
+        return add_key_reference_made(c, t, key, origin);
+    std::int32_t& head = t.reference_heads[k];
+    const std::size_t i = refs.count++;
+    refs[i] = {1, origin, key, head, static_cast<std::int32_t>(t.records.size())};
+    refs.last_origin = origin;
+    head = static_cast<std::int32_t>(i);
+    t.destination_bound = std::max(t.destination_bound, key);
+    return key;
+}
+// The next pending key: -4, -5, -6 ...; running out is "Fixup table overflow". Inline while
+// the counter is far from running out, the reports out of line (new_fixup_key_made).
+int new_fixup_key_made(Compilation& c, FixupTable& t);
+inline int new_fixup_key(Compilation& c, FixupTable& t) {
+    if (t.key_counter < 0 && t.key_counter != INT32_MIN) [[likely]]
+        return --t.key_counter;
+    return new_fixup_key_made(c, t);
+}
 // The target of `key` is now `position`.
 void place_fixups(FixupTable& t, int key, int position);
 // True when an active record has `position` as destination.
