@@ -190,8 +190,10 @@ ParamDescriptorList keep_pairs(Compilation& c, std::span<ParamPair> pairs, Param
 // The parameters of a forward heading read where no local name is visible: the first ones
 // keep no Symbol, and none gets a slot (they close with the heading), so only the size counts.
 // The pairs go into a vector kept at its size from heading to heading, pair 0 left for the
-// count.
-int read_unkept_parameters(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous) {
+// count. Built into the forward heading's compiler; read_unkept_parameters is its copy for
+// the others.
+[[gnu::always_inline]] inline int read_unkept_parameters_inline(Compilation& c, ParamDescriptorList& list,
+                                                                ParamDescriptorList previous) {
     std::vector<ParamPair>& pairs = c.decl.heading_pairs;
     std::size_t count = 0;
     int size = 0;
@@ -204,6 +206,9 @@ int read_unkept_parameters(Compilation& c, ParamDescriptorList& list, ParamDescr
     }
     list = count == 0 ? ParamDescriptorList{} : keep_pairs(c, std::span<ParamPair>(pairs.data(), count + 1), previous);
     return size;
+}
+int read_unkept_parameters(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous) {
+    return read_unkept_parameters_inline(c, list, previous);
 }
 
 // compile_parameter_list, built into the two heading compilers. The slots are numbered from
@@ -322,7 +327,10 @@ bool same_list(ParamDescriptorList previous, ParamDescriptorList list) {
 
     const ParamDescriptorList previous = p->params;
     expect_lparen(c);
-    p->size = read_parameter_list(c, p->params, previous);
+    // The heading is read as a forward one outside DLL and binary blocks: where no local name
+    // is visible its parameters keep no Symbol.
+    p->size = c.symbols.local.empty() ? read_unkept_parameters_inline(c, p->params, previous)
+                                      : read_parameter_list(c, p->params, previous);
     expect_rparen(c);
 
     const CodeBuffer& b = c.code;
@@ -386,12 +394,13 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         p->address = d.entry;
         progress_dot(c, c.console);
         if (debug) debug_begin_procedure(c, *p, name_source);
-        compile_local_declarations(c);
+        if (starts_local_declaration(c.lex.current.code)) compile_local_declarations(c);
         compile_statements(c);
     }
     if (debug) debug_record_line(c, c.code.position, c.lex.current.line);
     end_procedure(c, return_type, name);
-    if (!forward && !external) map_entry(c, d.frame_size, d.code_length, name, kMapProc);
+    // Without a map file (no slot) the call would write nothing.
+    if (!forward && !external && c.map.slot >= 0) map_entry(c, d.frame_size, d.code_length, name, kMapProc);
     if (debug) debug_end_procedure(c, *p, d.code_length);
     c.gen.decl_context = context;
     return p;
