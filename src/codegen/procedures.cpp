@@ -101,7 +101,7 @@ int read_modifier(Compilation& c) {
 // reserved word, a built-in's name, a name already taken), against the names before it. The
 // later ones are declared in the local table as usual and are checked against the first few
 // as well, so that a long list costs no more than the table.
-Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
+[[gnu::always_inline]] inline Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
     std::array<TokenText, kUnkeptParameters>& names = c.decl.forward_names;
     const TokenText& text = c.lex.current.text;
     const std::string_view name = text;
@@ -174,7 +174,8 @@ int slot_bytes(int type) { return type == kTypeVarString ? 8 : 4; }
 // The list read into `pairs` (from pairs[1] on; pairs[0] gets the count):
 // `previous` itself when it holds the same pairs, as a body repeating its forward heading's
 // list does, else a copy in the run's store.
-ParamDescriptorList keep_pairs(Compilation& c, std::span<ParamPair> pairs, ParamDescriptorList previous) {
+[[gnu::always_inline]] inline ParamDescriptorList keep_pairs(Compilation& c, std::span<ParamPair> pairs,
+                                                              ParamDescriptorList previous) {
     pairs[0] = ParamPair{static_cast<std::int32_t>(pairs.size() - 1), 0};
     if (std::ranges::equal(pairs, previous)) return previous;  // takes no new storage
     const std::span<ParamPair> stored = c.symbols.param_lists.allocate(pairs.size());
