@@ -46,7 +46,7 @@ struct DeclState {
 
     bool external_block = false;  // a DLL or binary block is being read
     std::vector<HeadingParam> heading_params;  // kept from heading to heading: no allocation each
-    std::vector<ParamPair> heading_pairs;      // a forward heading's list as it is read
+    std::vector<ParamPair> heading_pairs;      // a forward heading's list as it is read; only grows
     std::string heading_name;                  // the procedure's name as its heading spells it
     // The first names of a forward heading's parameters, which are checked but get no Symbol.
     std::array<TokenText, kUnkeptParameters> forward_names;

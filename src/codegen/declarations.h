@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "frontend/tokens.h"
 #include "symbols/symbols.h"
 
 namespace kc32 {
@@ -57,6 +58,12 @@ Symbol* compile_constant_declaration(Compilation& c, bool single);
 Symbol* compile_register_declaration(Compilation& c);
 // The declarations at the head of a body; returns at the first token that starts none.
 void compile_local_declarations(Compilation& c);
+// Whether `code` starts one of the declarations compile_local_declarations reads: most bodies
+// begin with a statement, and the test made inline saves them the call.
+constexpr bool starts_local_declaration(int code) {
+    return code == tok::Integer || code == tok::String || code == tok::Constant || code == tok::Register ||
+           code == tok::Hash;
+}
 
 // From `proc` to the end of the body (or of the heading where no body follows).
 Symbol* compile_procedure(Compilation& c, int return_type);

@@ -64,16 +64,6 @@ bool check_order(Compilation& c, const FixupTable& t, int low, int high, bool st
 
 constexpr std::size_t kFirstSlots = 64;
 
-// Keys up to this many below -1 have their slot in `key_slots`; the key counter moves one
-// step per key, so only a run that makes millions of keys would put one in the hash.
-constexpr std::size_t kMostKeySlots = std::size_t{1} << 20;
-
-// The index in `key_slots` of a pending key, or kMostKeySlots when it has none there.
-std::size_t key_index(int destination) {
-    if (destination >= 0) return kMostKeySlots;
-    const std::size_t i = static_cast<std::size_t>(-1 - static_cast<long long>(destination));
-    return i < kMostKeySlots ? i : kMostKeySlots;
-}
 
 std::size_t slot_of(int destination, std::size_t mask) {
     return (static_cast<std::uint32_t>(destination) * 0x9E3779B1u >> 7) & mask;
@@ -261,29 +251,6 @@ bool move_references_above(FixupTable& t, int position, Move moved) {
     return true;
 }
 
-// The active references to `key` take `position` as their destination and leave its chain
-// (place_fixups in a table without placed chains); a key placed at another key makes them
-// records first, which place_fixups then moves.
-void place_references(FixupTable& t, int key, int position) {
-    const std::size_t k = key_index(key);
-    if (k >= t.reference_heads.size() || t.reference_heads[k] == -1) return;
-    if (position < 0) {
-        merge_key_references(t);
-        return;
-    }
-    std::int32_t i = t.reference_heads[k];
-    t.reference_heads[k] = -1;
-    while (i != -1) {
-        KeyReference& r = t.references[static_cast<std::size_t>(i)];
-        ++t.visited;
-        if (r.active) {
-            r.destination = position;
-            t.destination_bound = std::max(t.destination_bound, position);
-        }
-        i = r.next;
-    }
-}
-
 // The references whose origin lies strictly between `lower` and `upper` are cancelled.
 void cancel_references(FixupTable& t, int lower, int upper) {
     KeyReferenceStore& refs = t.references;
@@ -443,7 +410,7 @@ FixupTable& context_fixups(Compilation& c) {
     return c.gen.decl_context == kContextTopLevel ? c.global_fixups : c.body_fixups;
 }
 
-int new_fixup_key(Compilation& c, FixupTable& t) {
+int new_fixup_key_made(Compilation& c, FixupTable& t) {
     if (t.key_counter == INT32_MIN) {
         report_msg_general(c, Msg::FixupTableOverflow);
         return t.key_counter;  // only reached when fatal errors do not end the run
@@ -468,7 +435,7 @@ int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int ki
     return destination;
 }
 
-int add_key_reference(Compilation& c, FixupTable& t, int key, int origin) {
+int add_key_reference_made(Compilation& c, FixupTable& t, int key, int origin) {
     KeyReferenceStore& refs = t.references;
     const std::size_t k = key_index(key);
     if (t.placed_chains || k == kMostKeySlots || refs.last_origin > origin) return add_fixup(c, t, key, origin, FIX_REF);

@@ -3,6 +3,7 @@
 // references), and patched once their targets are placed.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +88,16 @@ struct KeyReferenceStore {
     }
 };
 
+// Keys up to this many below -1 have their slot in `key_slots`; the key counter moves one
+// step per key, so only a run that makes millions of keys would put one in the hash.
+inline constexpr std::size_t kMostKeySlots = std::size_t{1} << 20;
+
+// The index in `key_slots` of a pending key, or kMostKeySlots when it has none there.
+inline std::size_t key_index(int destination) {
+    if (destination >= 0) return kMostKeySlots;
+    const std::size_t i = static_cast<std::size_t>(-1 - static_cast<long long>(destination));
+    return i < kMostKeySlots ? i : kMostKeySlots;
+}
 struct FixupTable {
     std::vector<Fixup> records;     // in the order made
     std::int32_t key_counter = -3;  // the next pending key is one below
@@ -131,9 +142,31 @@ int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int ki
 // add_fixup for a FIX_REF record aimed at the pending key `key`, the reference a call or an
 // object's address leaves until its target is placed. A table without placed chains keeps it
 // as a KeyReference when it lies at or above the references before it.
-int add_key_reference(Compilation& c, FixupTable& t, int key, int origin);
-// The next pending key: -4, -5, -6 ...; running out is "Fixup table overflow".
-int new_fixup_key(Compilation& c, FixupTable& t);
+// Inline where the reference goes into room the store and the key's head already have, out
+// of line otherwise (add_key_reference_made).
+int add_key_reference_made(Compilation& c, FixupTable& t, int key, int origin);
+inline int add_key_reference(Compilation& c, FixupTable& t, int key, int origin) {
+    KeyReferenceStore& refs = t.references;
+    const std::size_t k = key_index(key);
+    if (t.placed_chains || k == kMostKeySlots || refs.last_origin > origin || k >= t.reference_heads.size() ||
+        refs.count == refs.capacity)
+        return add_key_reference_made(c, t, key, origin);
+    std::int32_t& head = t.reference_heads[k];
+    const std::size_t i = refs.count++;
+    refs[i] = {1, origin, key, head, static_cast<std::int32_t>(t.records.size())};
+    refs.last_origin = origin;
+    head = static_cast<std::int32_t>(i);
+    t.destination_bound = std::max(t.destination_bound, key);
+    return key;
+}
+// The next pending key: -4, -5, -6 ...; running out is "Fixup table overflow". Inline while
+// the counter is far from running out, the reports out of line (new_fixup_key_made).
+int new_fixup_key_made(Compilation& c, FixupTable& t);
+inline int new_fixup_key(Compilation& c, FixupTable& t) {
+    if (t.key_counter < 0 && t.key_counter != INT32_MIN) [[likely]]
+        return --t.key_counter;
+    return new_fixup_key_made(c, t);
+}
 // The target of `key` is now `position`.
 void place_fixups(FixupTable& t, int key, int position);
 // True when an active record has `position` as destination.
@@ -160,6 +193,38 @@ inline bool has_positions_above(const FixupTable& t, int position) {
 std::vector<Fixup> fixups_in_order(const FixupTable& t);
 // Makes the references of `t` records like the others, in their place in the order made.
 void merge_key_references(FixupTable& t);
+// The active references to `key` take `position` as their destination and leave its chain
+// (place_fixups in a table without placed chains); a key placed at another key makes them
+// records first, which place_fixups then moves.
+inline void place_references(FixupTable& t, int key, int position) {
+    const std::size_t k = key_index(key);
+    if (k >= t.reference_heads.size() || t.reference_heads[k] == -1) return;
+    if (position < 0) {
+        merge_key_references(t);
+        return;
+    }
+    std::int32_t i = t.reference_heads[k];
+    t.reference_heads[k] = -1;
+    while (i != -1) {
+        KeyReference& r = t.references[static_cast<std::size_t>(i)];
+        ++t.visited;
+        if (r.active) {
+            r.destination = position;
+            t.destination_bound = std::max(t.destination_bound, position);
+        }
+        i = r.next;
+    }
+}
+// place_fixups for a key placed at a position of the image, inline where the table keeps no
+// chain and is not stale (the global table, whose pending keys wait as references, in most
+// programs): only the key's references move then, as place_fixups would move them.
+inline void place_key(FixupTable& t, int key, int position) {
+    if (t.stale || !t.chains.slots.empty() || position < 0) {
+        place_fixups(t, key, position);
+        return;
+    }
+    if (key != position && !t.references.empty()) place_references(t, key, position);
+}
 // Removes the newest record of the table of the current context.
 void drop_last_fixup(Compilation& c);
 // Empties the table and restarts its keys; the continue key stays. The storage is kept for

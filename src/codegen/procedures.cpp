@@ -101,7 +101,7 @@ int read_modifier(Compilation& c) {
 // reserved word, a built-in's name, a name already taken), against the names before it. The
 // later ones are declared in the local table as usual and are checked against the first few
 // as well, so that a long list costs no more than the table.
-Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
+[[gnu::always_inline]] inline Symbol* declare_forward_parameter(Compilation& c, std::size_t index) {
     std::array<TokenText, kUnkeptParameters>& names = c.decl.forward_names;
     const TokenText& text = c.lex.current.text;
     const std::string_view name = text;
@@ -174,7 +174,8 @@ int slot_bytes(int type) { return type == kTypeVarString ? 8 : 4; }
 // The list read into `pairs` (from pairs[1] on; pairs[0] gets the count):
 // `previous` itself when it holds the same pairs, as a body repeating its forward heading's
 // list does, else a copy in the run's store.
-ParamDescriptorList keep_pairs(Compilation& c, std::vector<ParamPair>& pairs, ParamDescriptorList previous) {
+[[gnu::always_inline]] inline ParamDescriptorList keep_pairs(Compilation& c, std::span<ParamPair> pairs,
+                                                              ParamDescriptorList previous) {
     pairs[0] = ParamPair{static_cast<std::int32_t>(pairs.size() - 1), 0};
     if (std::ranges::equal(pairs, previous)) return previous;  // takes no new storage
     const std::span<ParamPair> stored = c.symbols.param_lists.allocate(pairs.size());
@@ -182,20 +183,33 @@ ParamDescriptorList keep_pairs(Compilation& c, std::vector<ParamPair>& pairs, Pa
     return stored;
 }
 
+// Room for more pairs of a forward heading's list: its vector only grows.
+[[gnu::noinline]] void grow_heading_pairs(std::vector<ParamPair>& pairs) {
+    pairs.resize(std::max<std::size_t>(16, 2 * pairs.size()));
+}
+
 // The parameters of a forward heading read where no local name is visible: the first ones
 // keep no Symbol, and none gets a slot (they close with the heading), so only the size counts.
-int read_unkept_parameters(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous) {
+// The pairs go into a vector kept at its size from heading to heading, pair 0 left for the
+// count. Built into the forward heading's compiler; read_unkept_parameters is its copy for
+// the others.
+[[gnu::always_inline]] inline int read_unkept_parameters_inline(Compilation& c, ParamDescriptorList& list,
+                                                                ParamDescriptorList previous) {
     std::vector<ParamPair>& pairs = c.decl.heading_pairs;
-    pairs.resize(1);
+    std::size_t count = 0;
     int size = 0;
     while (c.lex.current.code != tok::RParen) {
-        const ParamPair pair = read_parameter(c, true, false, pairs.size() - 1).pair;
-        pairs.push_back(pair);
+        const ParamPair pair = read_parameter(c, true, false, count).pair;
+        if (++count >= pairs.size()) grow_heading_pairs(pairs);
+        pairs[count] = pair;
         size += slot_bytes(pair.type);
         if (!another_parameter(c)) break;
     }
-    list = pairs.size() == 1 ? ParamDescriptorList{} : keep_pairs(c, pairs, previous);
+    list = count == 0 ? ParamDescriptorList{} : keep_pairs(c, std::span<ParamPair>(pairs.data(), count + 1), previous);
     return size;
+}
+int read_unkept_parameters(Compilation& c, ParamDescriptorList& list, ParamDescriptorList previous) {
+    return read_unkept_parameters_inline(c, list, previous);
 }
 
 // compile_parameter_list, built into the two heading compilers. The slots are numbered from
@@ -314,7 +328,10 @@ bool same_list(ParamDescriptorList previous, ParamDescriptorList list) {
 
     const ParamDescriptorList previous = p->params;
     expect_lparen(c);
-    p->size = read_parameter_list(c, p->params, previous);
+    // The heading is read as a forward one outside DLL and binary blocks: where no local name
+    // is visible its parameters keep no Symbol.
+    p->size = c.symbols.local.empty() ? read_unkept_parameters_inline(c, p->params, previous)
+                                      : read_parameter_list(c, p->params, previous);
     expect_rparen(c);
 
     const CodeBuffer& b = c.code;
@@ -378,12 +395,13 @@ Symbol* compile_procedure(Compilation& c, int return_type) {
         p->address = d.entry;
         progress_dot(c, c.console);
         if (debug) debug_begin_procedure(c, *p, name_source);
-        compile_local_declarations(c);
+        if (starts_local_declaration(c.lex.current.code)) compile_local_declarations(c);
         compile_statements(c);
     }
     if (debug) debug_record_line(c, c.code.position, c.lex.current.line);
     end_procedure(c, return_type, name);
-    if (!forward && !external) map_entry(c, d.frame_size, d.code_length, name, kMapProc);
+    // Without a map file (no slot) the call would write nothing.
+    if (!forward && !external && c.map.slot >= 0) map_entry(c, d.frame_size, d.code_length, name, kMapProc);
     if (debug) debug_end_procedure(c, *p, d.code_length);
     c.gen.decl_context = context;
     return p;

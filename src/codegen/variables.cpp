@@ -261,6 +261,7 @@ Symbol* compile_register_declaration(Compilation& c) {
 
 void compile_local_declarations(Compilation& c) {
     for (;;) {
+        // The codes starts_local_declaration names.
         switch (c.lex.current.code) {
             case tok::Integer:
                 compile_integer_declaration(c, false);

@@ -17,7 +17,7 @@ void resolve_object_references(Compilation& c, Symbol& s) {
     if (c.gen.decl_context == kContextKeyDef || c.gen.decl_context == kContextMenu ||
         c.gen.decl_context == kContextCmdMap)
         return;
-    if (s.address < -1) place_fixups(c.global_fixups, s.address, c.code.position);
+    if (s.address < -1) place_key(c.global_fixups, s.address, c.code.position);
 }
 
 // A local scope belongs to the procedure whose body is being compiled: the one holding the
