@@ -1,6 +1,6 @@
-// The state a forward heading leaves: what begin_procedure and end_procedure leave around a
-// body without statements, set at once and without writing the entry and exit sequence. Inline
-// in the forward heading's compiler, the one place that uses it.
+// The state a body's entry sets, and the state a forward heading leaves: what begin_procedure
+// and end_procedure leave around a body without statements, set at once and without writing
+// the entry and exit sequence. Inline in the forward heading's compiler and in a body's entry.
 #pragma once
 
 #include "codegen/debug_lines.h"
@@ -15,15 +15,10 @@ namespace kc32 {
 // Bytes of the FRAME instruction that a forward heading would write and take out again.
 inline constexpr int kBodilessFrameBytes = 3;
 
-// May be used only where the sequence (bare_frame_size bytes) would fit the image; elsewhere
-// the caller takes the general path, which reports the full image at the same token.
-inline void bodiless_frame(Compilation& c, int param_size) {
+// What every body's entry sets, at the current position and before any byte of it is
+// written: the entry, the temporaries, the body table and the debugger's body start.
+inline void enter_body_state(Compilation& c, int param_size) {
     DeclState& d = c.decl;
-    // What begin_procedure and end_procedure leave around a body without statements, set at
-    // once: nothing between the two reads it. The FRAME just written would be the last
-    // instruction and RET would follow it; the body table would have no record, so the body
-    // would keep its bytes; and the frame would be empty, so the FRAME instruction would go
-    // again. Most forward headings leave their scope empty: the test saves the call.
     c.driver.code_produced = true;  // the publics list gets its "++main++" entry
     d.entry = c.code.position;
     d.begin = SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
@@ -33,6 +28,18 @@ inline void bodiless_frame(Compilation& c, int param_size) {
     reset_fixup_table(c.body_fixups);
     if (c.options.debug_info) debug_begin_body(c);
     c.gen.body_start = d.entry;
+}
+
+// May be used only where the sequence (bare_frame_size bytes) would fit the image; elsewhere
+// the caller takes the general path, which reports the full image at the same token.
+inline void bodiless_frame(Compilation& c, int param_size) {
+    DeclState& d = c.decl;
+    // What begin_procedure and end_procedure leave around a body without statements, set at
+    // once: nothing between the two reads it. The FRAME just written would be the last
+    // instruction and RET would follow it; the body table would have no record, so the body
+    // would keep its bytes; and the frame would be empty, so the FRAME instruction would go
+    // again. Most forward headings leave their scope empty: the test saves the call.
+    enter_body_state(c, param_size);
     if (!c.symbols.local.empty()) close_scope(c, false);
     c.gen.body_length = c.diag.error_count == 0 ? bare_frame_size(param_size) : 0;
     d.frame_size = 0;

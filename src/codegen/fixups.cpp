@@ -440,13 +440,7 @@ int add_key_reference_made(Compilation& c, FixupTable& t, int key, int origin) {
     const std::size_t k = key_index(key);
     if (t.placed_chains || k == kMostKeySlots || refs.last_origin > origin) return add_fixup(c, t, key, origin, FIX_REF);
     if (k >= t.reference_heads.size() || refs.count == refs.capacity) make_reference_room(t, k);
-    std::int32_t& head = t.reference_heads[k];
-    const std::size_t i = refs.count++;
-    refs[i] = {1, origin, key, head, static_cast<std::int32_t>(t.records.size())};
-    refs.last_origin = origin;
-    head = static_cast<std::int32_t>(i);
-    t.destination_bound = std::max(t.destination_bound, key);
-    return key;
+    return append_key_reference(t, k, key, origin);
 }
 
 std::vector<Fixup> fixups_in_order(const FixupTable& t) {
@@ -477,6 +471,10 @@ void merge_key_references(FixupTable& t) {
 
 int first_fixup_to(FixupTable& t, int destination) {
     refresh(t);
+    // The chains hold records only: references kept apart become records first, so that a
+    // question asked of the global table sees its pending calls too. Body tables keep none.
+    if (!t.references.empty()) [[unlikely]]
+        merge_key_references(t);
     if (t.chains.slots.empty() && key_index(destination) == kMostKeySlots) return -1;
     const FixupChains::Slot& s = find_slot(t.chains, destination);
     return s.generation == t.chains.generation ? s.first : -1;

@@ -145,12 +145,10 @@ int add_fixup(Compilation& c, FixupTable& t, int destination, int origin, int ki
 // Inline where the reference goes into room the store and the key's head already have, out
 // of line otherwise (add_key_reference_made).
 int add_key_reference_made(Compilation& c, FixupTable& t, int key, int origin);
-inline int add_key_reference(Compilation& c, FixupTable& t, int key, int origin) {
+// Appends a reference to `key` (at index `k` of the heads) where the store and the heads
+// already have room for it.
+inline int append_key_reference(FixupTable& t, std::size_t k, int key, int origin) {
     KeyReferenceStore& refs = t.references;
-    const std::size_t k = key_index(key);
-    if (t.placed_chains || k == kMostKeySlots || refs.last_origin > origin || k >= t.reference_heads.size() ||
-        refs.count == refs.capacity)
-        return add_key_reference_made(c, t, key, origin);
     std::int32_t& head = t.reference_heads[k];
     const std::size_t i = refs.count++;
     refs[i] = {1, origin, key, head, static_cast<std::int32_t>(t.records.size())};
@@ -158,6 +156,14 @@ inline int add_key_reference(Compilation& c, FixupTable& t, int key, int origin)
     head = static_cast<std::int32_t>(i);
     t.destination_bound = std::max(t.destination_bound, key);
     return key;
+}
+inline int add_key_reference(Compilation& c, FixupTable& t, int key, int origin) {
+    KeyReferenceStore& refs = t.references;
+    const std::size_t k = key_index(key);
+    if (t.placed_chains || k == kMostKeySlots || refs.last_origin > origin || k >= t.reference_heads.size() ||
+        refs.count == refs.capacity)
+        return add_key_reference_made(c, t, key, origin);
+    return append_key_reference(t, k, key, origin);
 }
 // The next pending key: -4, -5, -6 ...; running out is "Fixup table overflow". Inline while
 // the counter is far from running out, the reports out of line (new_fixup_key_made).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codegen/bodiless_frame.h"
 #include "codegen/code_buffer.h"
 #include "codegen/debug_lines.h"
 #include "codegen/declarations.h"
@@ -103,18 +104,9 @@ namespace {
 
 // The state of a new body at the current position, before its entry sequence is written.
 void open_frame(Compilation& c, int param_size) {
-    DeclState& d = c.decl;
-    c.driver.code_produced = true;  // the publics list gets its "++main++" entry
-    d.entry = c.code.position;
-    d.begin = SourcePos{c.lex.current.column, c.lex.current.line, c.lex.current.file};
-    d.local_size = 0;
-    begin_body_temps(c);
-    d.code_length = 0;
-    d.param_size = param_size;
+    enter_body_state(c, param_size);
+    c.decl.code_length = 0;
     clear_last_instruction(c);
-    reset_fixup_table(c.body_fixups);
-    if (c.options.debug_info) debug_begin_body(c);
-    c.gen.body_start = d.entry;
     c.gen.body_length = 0;
 }
 

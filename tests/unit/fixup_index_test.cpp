@@ -443,7 +443,8 @@ TEST(FixupIndexTest, IndexedTablesMatchTheReferenceOnRandomBodies) {
 
 // The references of the global table, kept apart from its records, take their place among
 // them in the order made: when they are listed, when the newest record is dropped, when a
-// shift cannot keep their order, and when the resolution reports.
+// shift cannot keep their order, when the table is asked about a key, and when the
+// resolution reports.
 TEST(FixupIndexTest, ReferencesKeepTheirPlaceInTheOrderMade) {
     std::string out;
     Io io;
@@ -497,6 +498,12 @@ TEST(FixupIndexTest, ReferencesKeepTheirPlaceInTheOrderMade) {
     place_fixups(t, -4, -5);
     place_fixups(t, -5, 50);
     EXPECT_EQ(origins_and_destinations(), (Pairs{{10, 50}, {20, 50}}));
+
+    // Asked about a pending key, the global table answers for its references too.
+    reset_fixup_table(t);
+    add_key_reference(c, t, -4, 10);
+    EXPECT_TRUE(has_fixup_to(t, -4));
+    EXPECT_FALSE(has_fixup_to(t, -5));
 
     // A reference to a key never placed is reported among the records, in the order made.
     reset_fixup_table(t);
