@@ -81,19 +81,25 @@ test_preset() {
   # lit's summary: "Passed: N", "Failed: N", and the rarer outcomes. ctest -V puts "NNN: "
   # before each line of the running test's output (and repeats the output without it when the
   # test fails): only the prefixed lines are read.
-  local n kind lit_failed=0
+  local n kind lit_failed=0 retried=0
   while IFS=: read -r kind n; do
     case $kind in
       Passed | Expectedly\ Failed) passed=$((passed + n)) ;;
+      Passed\ With\ Retry)
+        passed=$((passed + n))
+        retried=$n
+        ;;
       Unsupported) ;;
       *) lit_failed=$((lit_failed + n)) ;;
     esac
-  done < <(sed -nE 's/^[0-9]+:   (Passed|Failed|Expectedly Failed|Unexpectedly Passed|Unresolved|Timed Out|Unsupported) *: *([0-9]+)$/\1:\2/p' "$e2e_log")
+  done < <(sed -nE 's/^[0-9]+:   (Passed|Passed With Retry|Failed|Expectedly Failed|Unexpectedly Passed|Unresolved|Timed Out|Unsupported) *: *([0-9]+)$/\1:\2/p' "$e2e_log")
   if [ "$check_status" -eq 0 ]; then passed=$((passed + 1)); else lit_failed=$((lit_failed + 1)); fi
   # A suite that ended without its summary (a crash, a timeout) counts as one failure.
   [ "$e2e_status" -ne 0 ] && [ "$lit_failed" -eq 0 ] && lit_failed=1
   failed=$((failed + lit_failed))
-  report "$preset" "$passed" "$failed" "$started"
+  local note=""
+  [ "$retried" -gt 0 ] && note="  ($retried passed only when run again)"
+  report "$preset" "$passed" "$failed" "$started" "$note"
 
   if [ "$failed" -gt 0 ]; then
     # Failing unit tests with their output (the presets show it on failure): the unit log

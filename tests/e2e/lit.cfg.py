@@ -26,6 +26,10 @@ if windows:
 exe = ".exe" if windows else ""
 runner = params.get("runner", "")
 if runner:
+    # Under an emulating runner (wine) a program's start is now and then lost: it prints
+    # nothing and ends with 0 or 1, whatever it was given. A failing case is run once more;
+    # lit counts one that passes then as "Passed With Retry", and a real fault fails twice.
+    config.test_retry_attempts = 1
     words = shlex.split(runner)
     if os.path.exists(words[0]):
         words[0] = os.path.abspath(words[0])
