@@ -12,9 +12,6 @@
 
 namespace kc32 {
 
-// Bytes of the FRAME instruction that a forward heading would write and take out again.
-inline constexpr int kBodilessFrameBytes = 3;
-
 // What every body's entry sets, at the current position and before any byte of it is
 // written: the entry, the temporaries, the body table and the debugger's body start.
 inline void enter_body_state(Compilation& c, int param_size) {
@@ -44,9 +41,9 @@ inline void bodiless_frame(Compilation& c, int param_size) {
     c.gen.body_length = c.diag.error_count == 0 ? bare_frame_size(param_size) : 0;
     d.frame_size = 0;
     if (has_positions_above(c.global_fixups, d.entry))
-        shift_fixups(c, c.global_fixups, -kBodilessFrameBytes, d.entry);
-    if (c.options.debug_info) debug_shift_lines(c, -kBodilessFrameBytes, d.entry);
-    d.code_length = bare_frame_size(param_size) - kBodilessFrameBytes;
+        shift_fixups(c, c.global_fixups, -kFrameInstructionSize, d.entry);
+    if (c.options.debug_info) debug_shift_lines(c, -kFrameInstructionSize, d.entry);
+    d.code_length = bare_frame_size(param_size) - kFrameInstructionSize;
     clear_last_instruction(c);
 }
 

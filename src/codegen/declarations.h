@@ -91,9 +91,13 @@ void begin_procedure(Compilation& c, int param_size);
 void end_procedure(Compilation& c, int return_type, const std::string& name);
 // `end` and the optional name of the body after it on the same line.
 void expect_end_of_body(Compilation& c, const std::string& name);
-// Bytes of the entry and exit sequence of a body without statements: PARAMS (3 bytes) when
-// there are parameters, FRAME (3) and RET (1).
-constexpr int bare_frame_size(int param_size) { return (param_size != 0 ? 3 : 0) + 3 + 1; }
+// Bytes of a FRAME or PARAMS instruction with its 16-bit operand.
+inline constexpr int kFrameInstructionSize = 3;
+// Bytes of the entry and exit sequence of a body without statements: PARAMS when there are
+// parameters, FRAME and RET (1 byte).
+constexpr int bare_frame_size(int param_size) {
+    return (param_size != 0 ? kFrameInstructionSize : 0) + kFrameInstructionSize + 1;
+}
 // Adds `size` bytes to the local data of the body; returns the new local size.
 int reserve_local(Compilation& c, int size);
 

@@ -24,9 +24,6 @@ namespace kc32 {
 
 namespace {
 
-// Bytes of a FRAME or PARAMS instruction with its 16-bit operand.
-constexpr int kFrameInstructionSize = 3;
-
 // Takes the empty FRAME instruction at `at` out of the image: the rest of the body moves
 // down, and every position recorded behind it moves with it.
 void remove_frame_instruction(Compilation& c, int at) {
