@@ -443,21 +443,34 @@ int add_key_reference_made(Compilation& c, FixupTable& t, int key, int origin) {
     return append_key_reference(t, k, key, origin);
 }
 
+namespace {
+
+// A reference as the FIX_REF record it stands for; its token position is not kept.
+Fixup as_record(const KeyReference& r) { return {r.active, FIX_REF, r.origin, r.destination, 0, 0, 0}; }
+
+// Calls `visit` with the records and the references of `t` in the order made, the references
+// as records, while it returns true; false when it stopped.
+template <typename Visit>
+bool visit_in_order(const FixupTable& t, Visit visit) {
+    std::size_t j = 0;
+    const std::size_t n = t.records.size();
+    for (std::size_t i = 0;; ++i) {
+        for (; j < t.references.size() && (i >= n || static_cast<std::size_t>(t.references[j].made_after) <= i); ++j)
+            if (!visit(as_record(t.references[j]))) return false;
+        if (i >= n) return true;
+        if (!visit(t.records[i])) return false;
+    }
+}
+
+}  // namespace
+
 std::vector<Fixup> fixups_in_order(const FixupTable& t) {
     std::vector<Fixup> all;
     all.reserve(t.records.size() + t.references.size());
-    std::size_t j = 0;
-    const auto take_references = [&](std::size_t made_after) {
-        for (; j < t.references.size() && static_cast<std::size_t>(t.references[j].made_after) <= made_after; ++j) {
-            const KeyReference& r = t.references[j];
-            all.push_back({r.active, FIX_REF, r.origin, r.destination, 0, 0, 0});
-        }
-    };
-    for (std::size_t i = 0; i < t.records.size(); ++i) {
-        take_references(i);
-        all.push_back(t.records[i]);
-    }
-    take_references(SIZE_MAX);
+    visit_in_order(t, [&all](const Fixup& f) {
+        all.push_back(f);
+        return true;
+    });
     return all;
 }
 
@@ -704,10 +717,12 @@ bool patch_sound_references(Compilation& c, const FixupTable& t) {
     std::uint8_t* const code = c.code.storage.get();
     const int last = c.code.position - 2;
     int previous = 0;
-    const auto patch = [&](int active, int kind, int origin, int destination) {
-        if (active && origin != -1) {
+    const auto patch = [&](const Fixup& f) {
+        const int origin = f.origin;
+        const int destination = f.destination;
+        if (f.active && origin != -1) {
             if (origin < previous || destination < 0 || origin < 0 || origin > last) return false;
-            if (is_jump_kind(kind) && std::llabs(static_cast<long long>(destination) - origin) > kLongestJump)
+            if (is_jump_kind(f.kind) && std::llabs(static_cast<long long>(destination) - origin) > kLongestJump)
                 return false;
             code[origin] = static_cast<std::uint8_t>(destination);
             code[origin + 1] = static_cast<std::uint8_t>(destination >> 8);
@@ -723,22 +738,11 @@ bool patch_sound_references(Compilation& c, const FixupTable& t) {
             const KeyReference* block = refs.blocks[b].get();
             const std::size_t n = std::min(KeyReferenceStore::kBlockSize, refs.count - b * KeyReferenceStore::kBlockSize);
             for (std::size_t i = 0; i < n; ++i)
-                if (!patch(block[i].active, FIX_REF, block[i].origin, block[i].destination)) return false;
+                if (!patch(as_record(block[i]))) return false;
         }
         return true;
     }
-    // The records and the references in the order made.
-    std::size_t j = 0;
-    const std::size_t n = t.records.size();
-    for (std::size_t i = 0;; ++i) {
-        for (; j < t.references.size() && (i >= n || static_cast<std::size_t>(t.references[j].made_after) <= i); ++j) {
-            const KeyReference& r = t.references[j];
-            if (!patch(r.active, FIX_REF, r.origin, r.destination)) return false;
-        }
-        if (i >= n) return true;
-        const Fixup& f = t.records[i];
-        if (!patch(f.active, f.kind, f.origin, f.destination)) return false;
-    }
+    return visit_in_order(t, patch);
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ template <bool in_token = false>
     return s;
 }
 
-// declare_current for a local name (create flags 0) and declare_global_current, inline.
+// declare_current, inline: the body of declare_current and declare_global_current, and built
+// into a procedure heading's name and parameters.
 [[gnu::always_inline]] inline Symbol* declare_current_inline(Compilation& c, bool& existed, int create_flags) {
     if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     SymbolTable& table = (create_flags & kDeclareGlobal) ? c.symbols.global : c.symbols.local;

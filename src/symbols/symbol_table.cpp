@@ -18,14 +18,6 @@ namespace kc32 {
 
 namespace {
 
-SourcePos current_pos(const Compilation& c) {
-    return {c.lex.current.column, c.lex.current.line, c.lex.current.file};
-}
-
-}  // namespace
-
-namespace {
-
 // Slots of the first block of a pool; each further block has twice the slots of the one
 // before, up to kLargestBlock.
 constexpr std::size_t kFirstBlock = 8;
@@ -117,16 +109,12 @@ void check_not_keyword(Compilation& c) {
 }
 
 Symbol* declare_current(Compilation& c, int create_flags) {
-    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
     bool existed = false;
-    SymbolTable& table = (create_flags & kDeclareGlobal) ? c.symbols.global : c.symbols.local;
-    return declare_inline<true>(c, existed, current_pos(c), create_flags, table, c.lex.current.text);
+    return declare_current_inline(c, existed, create_flags);
 }
 
 Symbol* declare_global_current(Compilation& c, bool& existed) {
-    if (c.lex.current.code != tok::Identifier) check_not_keyword(c);  // the call only when it reports
-    return declare_inline<true>(c, existed, current_pos(c), kDeclareGlobal | kDeclareQuiet, c.symbols.global,
-                      c.lex.current.text);
+    return declare_current_inline(c, existed, kDeclareGlobal | kDeclareQuiet);
 }
 
 Symbol* find_symbol(Compilation& c, SymbolTable& table, std::string_view name) {
